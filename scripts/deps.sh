@@ -1,0 +1,29 @@
+# Sourced by the other scripts: installs the Debian packages the build, the tests and the
+# program need, when any of them is missing. Runs as root on Debian 12.
+tavrelon_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  libsqlite3-dev libsodium-dev libbenchmark-dev
+  cups cups-bsd cups-client printer-driver-cups-pdf
+  fonts-liberation fonts-dejavu-core poppler-utils
+  xvfb xauth openbox xdotool imagemagick
+)
+
+tavrelon_install_deps() {
+  local missing=()
+  for p in "${tavrelon_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+tavrelon_build() {
+  local dir=$1; shift
+  cmake -S "$tavrelon_root" -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j"$(nproc)"
+}

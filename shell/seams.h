@@ -1,0 +1,42 @@
+#pragma once
+// The three things a test cannot let happen for real: a message box waiting for a human, the
+// process ending, and wall-clock time passing. Every form reaches them through Seams.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class QObject;
+
+namespace tav {
+
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// A repeating timer. The program's is a QTimer; a test's fires when the test steps it.
+class Ticker {
+public:
+    virtual ~Ticker() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool is_active() const = 0;
+    virtual int interval_ms() const = 0;
+};
+
+class Seams {
+public:
+    virtual ~Seams() = default;
+    virtual Answer message_box(QWidget* parent, const QString& title, const QString& text,
+                               Buttons buttons, Icon icon);
+    // Ends the process at once: no unload handlers run and files stay as they are. A test's
+    // version returns, so callers must return right after calling it.
+    virtual void end_process(int code);
+    virtual QDate today();
+    virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
+                                                std::function<void()> on_tick);
+};
+
+} // namespace tav
