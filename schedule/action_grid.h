@@ -1,0 +1,13 @@
+#pragma once
+// The schedule of the shown target's actions, drawn as bars in the plan editor.
+
+namespace tav {
+
+struct Shared;
+
+// Draws the action bars from rs_period and rs_actions.
+void draw_actions(Shared& shared);
+// Sets the four date labels under the schedule.
+void show_schedule_dates(Shared& shared);
+
+} // namespace tav

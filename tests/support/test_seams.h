@@ -1,0 +1,52 @@
+#pragma once
+// Seams for tests: message boxes answered from a queue and recorded, the process end observed,
+// today's date set, timers stepped by hand.
+
+#include "shell/seams.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace tav::test {
+
+class TestSeams : public Seams {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        Buttons buttons;
+        Icon icon;
+    };
+
+    // Answers for the next message boxes, in order. A box with no queued answer is recorded as
+    // unexpected and answered with the first button (Ok / Yes).
+    void answer(Answer a) { answers_.push_back(a); }
+    std::vector<Shown> shown;
+    QStringList unexpected;
+    QStringList texts() const;
+
+    bool ended = false;
+    int end_code = -1;
+    int end_calls = 0;
+
+    QDate today_value = QDate(2026, 12, 12);
+
+    // Fires every active ticker once (one interval of time passes).
+    void step();
+    int active_tickers() const;
+
+    Answer message_box(QWidget* parent, const QString& title, const QString& text,
+                       Buttons buttons, Icon icon) override;
+    void end_process(int code) override;
+    QDate today() override { return today_value; }
+    std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
+                                        std::function<void()> on_tick) override;
+
+private:
+    struct ManualTicker;
+    std::deque<Answer> answers_;
+    std::vector<ManualTicker*> tickers_;
+};
+
+} // namespace tav::test
