@@ -10,4 +10,12 @@ void draw_actions(Shared& shared);
 // Sets the four date labels under the schedule.
 void show_schedule_dates(Shared& shared);
 
+// How often each routine ran, so the plan editor's callers can be checked while the drawing
+// itself does not exist yet.
+struct ScheduleCalls {
+    int draw_actions = 0;
+    int show_schedule_dates = 0;
+};
+ScheduleCalls& schedule_calls();
+
 } // namespace tav

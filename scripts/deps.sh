@@ -5,7 +5,7 @@ tavrelon_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev libsodium-dev libbenchmark-dev
   cups cups-bsd cups-client printer-driver-cups-pdf
-  fonts-liberation fonts-dejavu-core poppler-utils
+  fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev
   xvfb xauth openbox xdotool imagemagick
 )
 

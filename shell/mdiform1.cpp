@@ -1,0 +1,193 @@
+#include "shell/mdiform1.h"
+
+#include "db/schema.h"
+#include "planner/frm_paam_val.h"
+#include "planner/suunnitelma.h"
+#include "shell/odotus.h"
+#include "shell/salasana.h"
+#include "shell/shared.h"
+#include "shell/tekstikoko.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace tav {
+
+MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), shared_(shared)
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("Orlemund Tavrelon"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
+    shared_.main_window = this;
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(palette().brush(QPalette::Dark)); // the application workspace
+    setCentralWidget(mdiArea);
+
+    auto add_menu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto add_item = [this](QMenu* menu, const char* name, const QString& caption, void (MDIForm1::*handler)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    mnu_tiedosto = add_menu("mnu_tiedosto", QStringLiteral("File"));
+    mnu_lopeta = add_item(mnu_tiedosto, "mnu_lopeta", QStringLiteral("End"), &MDIForm1::mnu_lopeta_Click);
+    Mnu_asetukset = add_menu("Mnu_asetukset", QStringLiteral("Password"));
+    mnu_salasana = add_item(Mnu_asetukset, "mnu_salasana", QStringLiteral("Change password"),
+                            &MDIForm1::mnu_salasana_Click);
+    mnu_ohjeet = add_menu("mnu_ohjeet", QStringLiteral("Help"));
+    mnu_teoriaa = add_item(mnu_ohjeet, "mnu_teoriaa", QStringLiteral("Target setting theory"),
+                           &MDIForm1::mnu_teoriaa_Click);
+    mnu_kaytto = add_item(mnu_ohjeet, "mnu_kaytto", QStringLiteral("Orlemund Tavrelon help"),
+                          &MDIForm1::mnu_kaytto_Click);
+    mnu_web = add_item(mnu_ohjeet, "mnu_web", QStringLiteral("Orlemund Tavrelon Project on the web"),
+                       &MDIForm1::mnu_web_Click);
+    mnu_tietoja = add_item(mnu_ohjeet, "mnu_tietoja", QStringLiteral("About Orlemund Tavrelon ..."),
+                           &MDIForm1::mnu_tietoja_Click);
+}
+
+MDIForm1::~MDIForm1()
+{
+    if (shared_.main_window == this) shared_.main_window = nullptr;
+}
+
+bool MDIForm1::Form_Load()
+{
+    shared_.program_title = QStringLiteral("Orlemund Tavrelon");
+    if (instance_lock_.acquire() == InstanceLock::Result::HeldElsewhere) {
+        shared_.end_process(0); // silently: the running copy is left alone
+        return false;
+    }
+    QString dir = QDir::currentPath();
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    shared_.program_dir = dir;
+    setCursor(Qt::WaitCursor);
+    odotus_ = std::make_unique<odotus>(shared_);
+    shared_.first_use = false;
+    resize_count_ = 0;
+
+    if (!read_user_files(shared_, this)) return false;
+    if (!shared_.first_use) {
+        salasana login(shared_, this);
+        if (login.exec() != QDialog::Accepted) return false;
+    }
+    try {
+        if (shared_.first_use) {
+            // The installation's database becomes this user's; nobody else may read it.
+            QFile::setPermissions(shared_.path(QLatin1String(sql::database_file)),
+                                  QFile::ReadOwner | QFile::WriteOwner);
+        }
+        open_database(shared_);
+    } catch (const std::exception& e) {
+        set_screen_busy(false);
+        shared_.message_box(this, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared_.end_process(1);
+        return false;
+    }
+
+    setWindowTitle(QStringLiteral("Orlemund Tavrelon:  ") + shared_.user_name);
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screen_size = s->size();
+    resize(width(), int(screen_size.height() * 0.85));
+    resize(int(screen_size.width() * 0.85), height());
+    unsetCursor();
+    loaded_ = true;
+    return true;
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!loaded_) return;
+    if (++resize_count_ == 1) {
+        // Right after the resize is handled, so the window is on the screen behind the dialog.
+        QMetaObject::invokeMethod(this, &MDIForm1::open_plan_editor, Qt::QueuedConnection);
+    } else {
+        resize_count_ = 2;
+    }
+}
+
+void MDIForm1::open_plan_editor()
+{
+    shared_.host();
+    set_screen_busy(true);
+    shared_.loading_targets = true;
+    show_plan_editor(shared_, *mdiArea);
+    {
+        frm_paam_val aim(shared_, this);
+        aim.exec();
+    }
+    show_aim(shared_);
+    load_targets(shared_);
+    shared_.texts_saved = true;
+    set_screen_busy(false); // in case the editor left the busy pointer on
+
+}
+
+void MDIForm1::mnu_lopeta_Click()
+{
+    if (shared_.message_box(this, QStringLiteral("Do you want to end Orlemund Tavrelon?"),
+                            Buttons::OkCancel, Icon::None) == Answer::Ok)
+        close();
+}
+
+// Password change, help pages and the about board come with their own dialogs.
+void MDIForm1::mnu_salasana_Click() {}
+void MDIForm1::mnu_teoriaa_Click() {}
+void MDIForm1::mnu_kaytto_Click() {}
+void MDIForm1::mnu_web_Click() {}
+void MDIForm1::mnu_tietoja_Click() {}
+
+void MDIForm1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!loaded_ || unloading_) return;
+    unloading_ = true;
+    Form_QueryUnload();
+    Form_Unload();
+}
+
+void MDIForm1::Form_QueryUnload()
+{
+    // The plan editor goes first; it may ask to save its texts. The main window is never kept.
+    if (suunnitelma* editor = shared_.plan_editor) {
+        editor->Form_QueryUnload();
+        editor->Form_Unload();
+    }
+}
+
+void MDIForm1::Form_Unload()
+{
+    shared_.rs_targets.reset();
+    shared_.rs_tools.reset();
+    shared_.rs_actions.reset();
+    shared_.rs_period.reset();
+    shared_.db_connection.close();
+    try {
+        set_screen_busy(true);
+        odotus_->show_now();
+        hide();
+        encrypt_database_file(shared_);
+        odotus_->hide();
+        set_screen_busy(false);
+        instance_lock_.release();
+        shared_.end_process(0);
+    } catch (const std::exception& e) {
+        set_screen_busy(false);
+        shared_.message_box(odotus_.get(), QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared_.end_process(1);
+    }
+}
+
+} // namespace tav

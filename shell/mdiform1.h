@@ -1,0 +1,67 @@
+#pragma once
+// The main frame window: start-up in its load, the plan editor as its child window, the menus,
+// and the shutdown that encrypts the database file again.
+
+#include "shell/startup.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+
+namespace tav {
+
+struct Shared;
+class odotus;
+
+class MDIForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MDIForm1(Shared& shared, QWidget* parent = nullptr);
+    ~MDIForm1() override;
+
+    // The start-up sequence. False when the process has been ended on the way (another copy
+    // runs, a user file cannot be read, Cancel, a wrong password).
+    bool Form_Load();
+
+    QMdiArea* mdiArea;
+    QMenu* mnu_tiedosto;
+    QAction* mnu_lopeta;
+    QMenu* Mnu_asetukset;
+    QAction* mnu_salasana;
+    QMenu* mnu_ohjeet;
+    QAction* mnu_teoriaa;
+    QAction* mnu_kaytto;
+    QAction* mnu_web;
+    QAction* mnu_tietoja;
+
+    odotus* wait_window() const { return odotus_.get(); }
+    int resize_count() const { return resize_count_; }
+
+    void mnu_lopeta_Click();
+    void mnu_salasana_Click();
+    void mnu_teoriaa_Click();
+    void mnu_kaytto_Click();
+    void mnu_web_Click();
+    void mnu_tietoja_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void open_plan_editor();
+    void Form_QueryUnload();
+    void Form_Unload();
+
+    Shared& shared_;
+    InstanceLock instance_lock_;
+    std::unique_ptr<odotus> odotus_;
+    int resize_count_ = 0;
+    bool loaded_ = false;
+    bool unloading_ = false;
+};
+
+} // namespace tav

@@ -1,0 +1,157 @@
+#include "shell/salasana.h"
+
+#include "shell/program_image.h"
+#include "shell/shared.h"
+#include "shell/startup.h"
+#include "shell/text_boxes.h"
+#include "shell/twips.h"
+
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tav {
+
+namespace {
+const QColor dark_green(0, 128, 0);
+const QColor dark_red(128, 0, 0);
+} // namespace
+
+salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
+{
+    setObjectName(QStringLiteral("salasana"));
+    setWindowTitle(shared_.program_title);
+    setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
+    setFixedSize(px_size(5400, 3000));
+
+    QPalette green = palette();
+    green.setColor(QPalette::Window, dark_green);
+    green.setColor(QPalette::WindowText, Qt::white);
+    setPalette(green);
+    setAutoFillBackground(true);
+
+    Image1 = new ProgramImage(this);
+    Image1->setGeometry(px_rect(240, 240, 1440, 1440));
+
+    Label2 = new QLabel(QStringLiteral("This product is used by:"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(px_rect(1920, 240, 3240, 300));
+
+    Label3 = new QLabel(shared_.user_name, this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont name_font = Label3->font();
+    name_font.setBold(true);
+    name_font.setPointSizeF(name_font.pointSizeF() * 1.2);
+    Label3->setFont(name_font);
+    Label3->setGeometry(px_rect(1920, 540, 3240, 360));
+
+    // The messages sit on a light strip of their own, so the dark red of the failure reads well.
+    Label1 = new QLabel(QStringLiteral("Enter password please."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setMargin(px(45));
+    QPalette message = Label1->palette();
+    message.setColor(QPalette::Window, QColor(255, 255, 225));
+    message.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(message);
+    Label1->setAutoFillBackground(true);
+    Label1->setGeometry(px_rect(1920, 1020, 3240, 540));
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    make_password_box(Text1);
+    install_key_filter(Text1, KeyRule::Password);
+    Text1->setGeometry(px_rect(1920, 1680, 3240, 345));
+    Label1->setBuddy(Text1);
+
+    cmd_ok = new QPushButton(QStringLiteral("OK"), this);
+    cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
+    cmd_ok->setGeometry(px_rect(1920, 2280, 1500, 420));
+    cmd_peruuta = new QPushButton(QStringLiteral("Cancel"), this);
+    cmd_peruuta->setObjectName(QStringLiteral("cmd_peruuta"));
+    cmd_peruuta->setGeometry(px_rect(3660, 2280, 1500, 420));
+    // No button reacts to Enter.
+    for (QPushButton* b : {cmd_ok, cmd_peruuta}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(cmd_ok, &QPushButton::clicked, this, &salasana::cmd_ok_Click);
+    connect(cmd_peruuta, &QPushButton::clicked, this, &salasana::cmd_peruuta_Click);
+
+    frame_fixed_dialog(*this);
+    Timer1 = shared_.seams->make_ticker(this, 1500, [this] { Timer1_Timer(); });
+    Text1->setFocus();
+}
+
+salasana::~salasana() = default;
+
+void salasana::cmd_ok_Click()
+{
+    if (!choosing_) return;
+    choosing_ = false;
+    // From here on any failure is the wrong-password path.
+    try {
+        shared_.db_password = Text1->text();
+        set_screen_busy(true);
+        Label1->setText(QStringLiteral("Decryption in progress, please wait."));
+        Text1->hide();
+        repaint();
+        setEnabled(false);
+        decrypt_and_open_database(shared_);
+    } catch (const std::exception&) {
+        setEnabled(false);
+        set_screen_busy(true);
+        viivytys();
+        return;
+    }
+    set_screen_busy(false);
+    hide();
+    accept();
+}
+
+void salasana::viivytys()
+{
+    Label1->setText(QStringLiteral("Wrong password, software will be ended!"));
+    QPalette p = Label1->palette();
+    p.setColor(QPalette::WindowText, dark_red);
+    Label1->setPalette(p);
+    repaint();
+    Timer1->start();
+}
+
+void salasana::Timer1_Timer()
+{
+    if (windowTitle() == QLatin1String("Orlemund Tavrelon"))
+        setWindowTitle(QStringLiteral("Please wait!"));
+    else
+        setWindowTitle(QStringLiteral("Orlemund Tavrelon"));
+    if (++tick_count_ > 7) {
+        Timer1->stop();
+        shared_.end_process(1);
+        done(Rejected);
+    }
+}
+
+void salasana::cmd_peruuta_Click()
+{
+    if (!choosing_) return;
+    choosing_ = false;
+    shared_.end_process(0);
+    done(Rejected);
+}
+
+void salasana::reject()
+{
+    if (choosing_) cmd_peruuta_Click();
+}
+
+void salasana::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not end the program behind the user's back; Cancel and the close box do.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tav
