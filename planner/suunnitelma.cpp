@@ -111,6 +111,30 @@ public:
     }
 };
 
+// The shared sets exist from start-up until the program ends; past that, say so instead of
+// crashing.
+RecordSet& the(const std::unique_ptr<RecordSet>& set)
+{
+    if (!set) throw DbError("The database is not open.");
+    return *set;
+}
+
+// The names of all rows in the set's order; the set is left on its last row.
+QStringList names_of(RecordSet& targets)
+{
+    QStringList names;
+    names.reserve(targets.record_count());
+    targets.move_first();
+    names << targets.value(col_nimi).toString();
+    for (;;) {
+        if (targets.eof()) break;
+        targets.move_next();
+        if (!targets.eof()) names << targets.value(col_nimi).toString();
+    }
+    if (targets.eof()) targets.move_previous();
+    return names;
+}
+
 bool has_current_row(const RecordSet* rs) { return rs && rs->is_open() && !rs->bof() && !rs->eof(); }
 
 } // namespace
@@ -154,6 +178,10 @@ suunnitelma::~suunnitelma()
 void suunnitelma::build_controls()
 {
     QFont base = font();
+    // The form's own font where it exists, else one of the same widths, so captions fit the
+    // lengths given in twips.
+    base.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial")});
     base.setPointSizeF(8.25);
     setFont(base);
 
@@ -369,12 +397,17 @@ void suunnitelma::VScroll2_Change()
 
 void suunnitelma::wheelEvent(QWheelEvent* event)
 {
-    // The wheel anywhere on the working area scrolls it; over the schedule, the schedule.
+    // The wheel anywhere on the working area scrolls it; over the schedule, the schedule. One
+    // notch is one unit of the bar.
     const QPoint at = event->position().toPoint();
     QScrollBar* bar = VScroll1;
     if (Picture3->rect().contains(Picture3->mapFrom(this, at)) && VScroll2->maximum() > 0)
         bar = VScroll2;
-    QCoreApplication::sendEvent(bar, event);
+    wheel_rest_ += event->angleDelta().y();
+    const int notches = wheel_rest_ / QWheelEvent::DefaultDeltasPerStep;
+    wheel_rest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches) bar->setValue(bar->value() - notches);
+    event->accept();
 }
 
 // ---- Loading and selecting targets ----
@@ -408,8 +441,8 @@ void suunnitelma::set_list_enabled(bool enabled)
 
 void suunnitelma::open_detail_sets(qint64 target_number)
 {
-    shared_.rs_period->open(prefix(sql::period_of_target), target_number);
-    shared_.rs_actions->open(prefix(sql::actions_of_target), target_number);
+    the(shared_.rs_period).open(prefix(sql::period_of_target), target_number);
+    the(shared_.rs_actions).open(prefix(sql::actions_of_target), target_number);
 }
 
 void suunnitelma::load_targets_into_editor()
@@ -430,7 +463,7 @@ void suunnitelma::load_targets_into_editor()
     Text2->clear();
     Text6->clear();
 
-    RecordSet& targets = *shared_.rs_targets;
+    RecordSet& targets = the(shared_.rs_targets);
     targets.open(prefix(sql::targets_of_category), shared_.current_category);
     qint64 shown_number = 0;
     if (targets.bof() || targets.eof()) {
@@ -454,7 +487,7 @@ void suunnitelma::load_targets_into_editor()
         select_target(0);
     }
     if (targets.bof() || targets.eof())
-        shared_.rs_tools->open(prefix(sql::no_tools), sql::no_target_number);
+        the(shared_.rs_tools).open(prefix(sql::no_tools), sql::no_target_number);
     else
         load_tool_list(shared_);
     for (QLabel* l : {Label8, Label9, Label10, Label11}) l->hide();
@@ -465,42 +498,22 @@ void suunnitelma::load_targets_into_editor()
 
 void suunnitelma::fill_target_list()
 {
-    RecordSet& targets = *shared_.rs_targets;
+    RecordSet& targets = the(shared_.rs_targets);
     Combo1->clear();
     if (targets.bof()) return;
     const QString first = targets.value(col_nimi).toString();
-    QStringList names;
-    targets.move_first();
-    names << targets.value(col_nimi).toString();
-    for (;;) {
-        if (targets.eof()) break;
-        targets.move_next();
-        if (!targets.eof()) names << targets.value(col_nimi).toString();
-    }
-    if (targets.eof()) targets.move_previous();
-    Combo1->addItems(names);
+    Combo1->addItems(names_of(targets));
     Combo1->setEditText(first);
 }
 
 void suunnitelma::combon_lataus()
 {
-    RecordSet& targets = *shared_.rs_targets;
+    RecordSet& targets = the(shared_.rs_targets);
     // The text is the shown name and stays; only the list is refilled.
     const QSignalBlocker quiet(Combo1);
     const QString text = Combo1->currentText();
     Combo1->clear();
-    if (targets.is_open() && !targets.bof() && !targets.eof()) {
-        QStringList names;
-        targets.move_first();
-        names << targets.value(col_nimi).toString();
-        for (;;) {
-            if (targets.eof()) break;
-            targets.move_next();
-            if (!targets.eof()) names << targets.value(col_nimi).toString();
-        }
-        if (targets.eof()) targets.move_previous();
-        Combo1->addItems(names);
-    }
+    if (targets.is_open() && !targets.bof() && !targets.eof()) Combo1->addItems(names_of(targets));
     Combo1->setEditText(text);
 }
 
@@ -515,7 +528,7 @@ void suunnitelma::Combo1_Click()
 
 void suunnitelma::select_target(int index)
 {
-    RecordSet& targets = *shared_.rs_targets;
+    RecordSet& targets = the(shared_.rs_targets);
     if (!has_current_row(&targets) || index < 0) return;
     // The list is in the set's order, so the item's position finds its row even when two
     // targets share a name.
@@ -526,10 +539,10 @@ void suunnitelma::select_target(int index)
     shared_.current_target = qint32(targets.value(col_tav_numero).toLongLong());
     reset_tool_list(*MSFlexGrid1);
     if (shared_.loading_targets) return;
-    shared_.rs_tools->close();
+    the(shared_.rs_tools).close();
     load_tool_list(shared_);
-    shared_.rs_period->close();
-    shared_.rs_actions->close();
+    the(shared_.rs_period).close();
+    the(shared_.rs_actions).close();
     open_detail_sets(shared_.current_target);
     draw_actions(shared_);
 }
@@ -604,7 +617,7 @@ void suunnitelma::Cmd_tallenna_Click()
         rejected = true;
     };
     try {
-        RecordSet& targets = *shared_.rs_targets;
+        RecordSet& targets = the(shared_.rs_targets);
         const QString name = Combo1->currentText();
         if (new_target_pending_ && name_too_long(name)) {
             reject_name();
@@ -636,10 +649,10 @@ void suunnitelma::Cmd_tallenna_Click()
                              Cmd_poista, Cmd_tallenna, cmd_sulje, cmd_paamaara, cmd_aikataulu,
                              MSFlexGrid1, Label3, Label5, Label7})
                         w->setEnabled(true);
-                    shared_.rs_tools->close();
-                    shared_.rs_tools->open(prefix(sql::tools_of_target), number);
-                    shared_.rs_period->close();
-                    shared_.rs_actions->close();
+                    the(shared_.rs_tools).close();
+                    the(shared_.rs_tools).open(prefix(sql::tools_of_target), number);
+                    the(shared_.rs_period).close();
+                    the(shared_.rs_actions).close();
                     open_detail_sets(number);
                 }
             }
@@ -670,16 +683,16 @@ void suunnitelma::Cmd_poista_Click()
                             Buttons::OkCancel) != Answer::Ok)
         return;
     try {
-        RecordSet& targets = *shared_.rs_targets;
+        RecordSet& targets = the(shared_.rs_targets);
         if (!has_current_row(&targets)) {
             shared_.message_box(this, QStringLiteral("All data fields are already removed."));
             return;
         }
         const qint32 number = qint32(targets.value(col_tav_numero).toLongLong());
         shared_.current_target = number;
-        RecordSet& tools = *shared_.rs_tools;
-        RecordSet& period = *shared_.rs_period;
-        RecordSet& actions = *shared_.rs_actions;
+        RecordSet& tools = the(shared_.rs_tools);
+        RecordSet& period = the(shared_.rs_period);
+        RecordSet& actions = the(shared_.rs_actions);
         // All of a target's rows go, or none: a half-removed target would leave orphans.
         shared_.db_connection.in_transaction([&] {
             tools.close();

@@ -109,6 +109,7 @@ private:
     bool new_target_pending_ = false;
     bool queried_ = false;
     bool unloaded_ = false;
+    int wheel_rest_ = 0; // wheel movement short of a whole notch
 };
 
 // Loads the targets of shared.current_category into the editor and shows the first.

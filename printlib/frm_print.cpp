@@ -46,8 +46,8 @@ void TextControl::set_text(const QString& text)
     release_format_cache();
     text_ = text;
     paragraphs_.clear();
-    // CR LF, LF, CR and the paragraph separator each end a paragraph. A break at the very end
-    // ends the last line without opening an empty one, as in any text file.
+    // CR LF, LF, CR and the paragraph separator each end a paragraph. The empty paragraph after
+    // a final line break starts at the text's end, so it never gets a page of its own.
     qsizetype start = 0;
     const qsizetype n = text_.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -57,7 +57,7 @@ void TextControl::set_text(const QString& text)
         if (c == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ++i;
         start = i + 1;
     }
-    if (start < n || paragraphs_.empty()) paragraphs_.push_back({start, n});
+    paragraphs_.push_back({start, n});
 }
 
 void TextControl::release_format_cache()
@@ -123,7 +123,7 @@ qsizetype TextControl::format_range(QPainter& painter, const QRectF& draw_px, qs
 
     const qreal bottom = draw_px.bottom() + 1e-6;
     qreal y = draw_px.top();
-    bool placed = true;
+    bool placed = false;
     for (;;) {
         for (; next_line_ < layout_->lineCount(); ++next_line_) {
             const QTextLine line = layout_->lineAt(next_line_);
@@ -169,8 +169,17 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
     const qsizetype length = RTF.text_length();
     qsizetype cp_min = 0;
     for (;;) {
-        cp_min = RTF.format_range(painter, draw_px, cp_min, true);
-        if (cp_min >= length) break;
+        const qsizetype next = RTF.format_range(painter, draw_px, cp_min, true);
+        if (next >= length) break;
+        // A page that took no text would be followed by the same page forever.
+        if (next <= cp_min) {
+            printer.abort();
+            RTF.release_format_cache();
+            return ZorlStatus::failure(
+                ZorlStatus::Failed,
+                QStringLiteral("The text could not be laid out past character %1.").arg(cp_min));
+        }
+        cp_min = next;
         if (!printer.newPage()) {
             printer.abort();
             RTF.release_format_cache();

@@ -44,7 +44,9 @@ protected:
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
-            focus.rect = text_rect.adjusted(-1, 0, 1, 0);
+            focus.rect = fontMetrics()
+                             .boundingRect(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption)
+                             .adjusted(-2, -1, 2, 1);
             p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }

@@ -41,8 +41,16 @@ void write_encrypted_text(CryptoLight& crypto, const QString& plain_path,
 {
     write_file_atomically(plain_path, content, 0600);
     crypto.set_key(QString::fromLatin1(profile_key));
+    const KdfCost previous = crypto.cost(); // the component is shared with the database's calls
     crypto.set_cost(KdfCost::minimal());
-    crypto.encrypt_file(plain_path, encrypted_path);
+    try {
+        crypto.encrypt_file(plain_path, encrypted_path);
+    } catch (...) {
+        crypto.set_cost(previous);
+        QFile::remove(plain_path); // the plain form exists only for this moment
+        throw;
+    }
+    crypto.set_cost(previous);
     if (!QFile::remove(plain_path))
         throw FileError(QStringLiteral("Cannot delete %1").arg(plain_path).toStdString());
 }

@@ -675,6 +675,14 @@ private slots:
         bar->setValue(5);
         bar->setValue(value);
         QCOMPARE(panel->y(), origin + px(-200 * value));
+
+        // One wheel notch down over the panel is one unit.
+        QWidget* over = working_area ? f.editor->Label7 : f.editor->Picture3;
+        const QPointF at = over->mapTo(f.editor.get(), QPointF(5, 5));
+        QWheelEvent wheel(at, f.editor->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.editor.get(), &wheel);
+        QCOMPARE(bar->value(), value + 1);
     }
 
     void resize_during_load_does_not_draw()

@@ -120,6 +120,22 @@ private slots:
         QFile::remove(pdf);
     }
 
+    // Faces with ligatures would turn "ffi" into one glyph that the queue's PDF no longer
+    // reads back as text.
+    void ligature_letters_read_back_as_typed()
+    {
+        const QString stem = unique_stem(QStringLiteral("ligatures"));
+        const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
+        const QString text = QStringLiteral("office ffi fl official affluent");
+        QVERIFY(write_file(path, text.toUtf8()));
+        QString out, err;
+        QCOMPARE(run(zorlprint(), {QStringLiteral("--font"), QStringLiteral("DejaVu Serif"), path}, &out, &err), 0);
+        const QString pdf = wait_for_pdf(stem, QStringLiteral("PDF"));
+        QVERIFY2(!pdf.isEmpty(), "the default queue wrote no PDF");
+        QCOMPARE(read_pdf(pdf).first().lines(), QStringList{text});
+        QFile::remove(pdf);
+    }
+
     // A queue may turn the page itself or print the text across an upright sheet.
     void landscape_prints_across_the_paper()
     {
