@@ -15,10 +15,9 @@ namespace {
 
 constexpr int target_count = 10000;
 
-EditorFixture& fixture()
-{
-    static EditorFixture* f = [] {
-        auto* fx = new EditorFixture;
+EditorFixture &fixture() {
+    static EditorFixture *f = [] {
+        auto *fx = new EditorFixture;
         fx->shared.db_connection.in_transaction([&] {
             for (int i = 0; i < target_count; ++i) {
                 const qint32 n = add_target(fx->shared, 3, QStringLiteral("Target %1").arg(i),
@@ -26,7 +25,8 @@ EditorFixture& fixture()
                                             QStringLiteral("What it needs."));
                 if (i % 100 == 0) add_action(fx->shared, n, QStringLiteral("First step"));
             }
-            for (int i = 0; i < 500; ++i) add_target(fx->shared, 4, QStringLiteral("Other aim %1").arg(i));
+            for (int i = 0; i < 500; ++i)
+                add_target(fx->shared, 4, QStringLiteral("Other aim %1").arg(i));
         });
         fx->shared.current_category = 3;
         return fx;
@@ -34,9 +34,8 @@ EditorFixture& fixture()
     return *f;
 }
 
-void BM_load_targets(benchmark::State& state)
-{
-    EditorFixture& f = fixture();
+void BM_load_targets(benchmark::State &state) {
+    EditorFixture &f = fixture();
     for (auto _ : state) {
         // The aim button closes the four sets before loading; so does every caller.
         f.shared.rs_targets->close();
@@ -50,9 +49,8 @@ void BM_load_targets(benchmark::State& state)
 }
 BENCHMARK(BM_load_targets)->Unit(benchmark::kMillisecond);
 
-void BM_choose_target(benchmark::State& state)
-{
-    EditorFixture& f = fixture();
+void BM_choose_target(benchmark::State &state) {
+    EditorFixture &f = fixture();
     f.shared.rs_targets->close();
     f.shared.rs_tools->close();
     f.shared.rs_period->close();
@@ -66,12 +64,15 @@ void BM_choose_target(benchmark::State& state)
     if (f.editor->Combo1->currentText() != QStringLiteral("Target %1").arg(index))
         state.SkipWithError("wrong target shown");
 }
-BENCHMARK(BM_choose_target)->Arg(0)->Arg(5000)->Arg(target_count - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_choose_target)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Arg(target_count - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

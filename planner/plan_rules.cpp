@@ -5,8 +5,7 @@
 
 namespace tav {
 
-std::optional<PlanLayout> plan_layout(int w, int h)
-{
+std::optional<PlanLayout> plan_layout(int w, int h) {
     if (w < min_layout_width || h < min_layout_height) return std::nullopt;
     using namespace plan_fixed;
     PlanLayout l{};
@@ -35,18 +34,17 @@ std::optional<PlanLayout> plan_layout(int w, int h)
     return l;
 }
 
-int visible_length(const QString& text)
-{
+int visible_length(const QString &text) {
     const QString nfc = text.normalized(QString::NormalizationForm_C);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, nfc);
     int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
+    while (finder.toNextBoundary() > 0)
+        ++count;
     return count;
 }
 
-const Aim* aim_of(int category)
-{
-    for (const Aim& a : aims)
+const Aim *aim_of(int category) {
+    for (const Aim &a : aims)
         if (a.number == category) return &a;
     return nullptr;
 }

@@ -19,16 +19,16 @@ struct PrintingState {
 };
 
 // One state per thread: an object is used from the thread that created it.
-PrintingState& state()
-{
+PrintingState &state() {
     thread_local PrintingState s;
     return s;
 }
 
-QString key(const QString& name) { return name.toLower().trimmed(); }
+QString key(const QString &name) {
+    return name.toLower().trimmed();
+}
 
-ZorlStatus no_printer()
-{
+ZorlStatus no_printer() {
     return ZorlStatus::failure(
         ZorlStatus::NoPrinter,
         QStringLiteral("No printer is available: no print queue is installed, or the CUPS print "
@@ -36,26 +36,23 @@ ZorlStatus no_printer()
 }
 
 // Whether some printer exists to apply settings to.
-ZorlStatus printer_present()
-{
+ZorlStatus printer_present() {
     if (state().pdf) return {};
     return current_printer().status;
 }
 
 } // namespace
 
-qsizetype find_printer(const QStringList& names, const QString& wanted)
-{
+qsizetype find_printer(const QStringList &names, const QString &wanted) {
     const QString k = key(wanted);
     for (qsizetype i = 0; i < names.size(); ++i)
         if (key(names[i]) == k) return i;
     return -1;
 }
 
-ZorlResult<QString> current_printer()
-{
+ZorlResult<QString> current_printer() {
     const QStringList names = QPrinterInfo::availablePrinterNames();
-    const QString& selected = state().selected;
+    const QString &selected = state().selected;
     if (!selected.isEmpty()) {
         if (names.contains(selected)) return {{}, selected};
         // Printing elsewhere than where the user chose would be worse than not printing.
@@ -70,34 +67,34 @@ ZorlResult<QString> current_printer()
     return {no_printer(), {}};
 }
 
-ZorlResult<QString> current_driver_name()
-{
+ZorlResult<QString> current_driver_name() {
     auto name = current_printer();
     if (!name) return name;
     return {{}, QPrinterInfo::printerInfo(name.value).makeAndModel()};
 }
 
-void select_printer(const QString& wanted)
-{
+void select_printer(const QString &wanted) {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     const qsizetype i = find_printer(names, wanted);
     if (i >= 0) state().selected = names[i];
 }
 
-ZorlResult<::Orientation> current_orientation()
-{
+ZorlResult<::Orientation> current_orientation() {
     if (auto present = printer_present(); !present) return {present, {}};
     return {{},
             state().orientation == QPageLayout::Landscape ? ::Orientation::Landscape
                                                           : ::Orientation::Portrait};
 }
 
-ZorlStatus set_current_orientation(::Orientation value)
-{
+ZorlStatus set_current_orientation(::Orientation value) {
     if (auto present = printer_present(); !present) return present;
     switch (value) {
-    case ::Orientation::Portrait: state().orientation = QPageLayout::Portrait; return {};
-    case ::Orientation::Landscape: state().orientation = QPageLayout::Landscape; return {};
+    case ::Orientation::Portrait:
+        state().orientation = QPageLayout::Portrait;
+        return {};
+    case ::Orientation::Landscape:
+        state().orientation = QPageLayout::Landscape;
+        return {};
     }
     return ZorlStatus::failure(ZorlStatus::InvalidValue,
                                QStringLiteral("The printer does not accept orientation %1 "
@@ -105,9 +102,8 @@ ZorlStatus set_current_orientation(::Orientation value)
                                    .arg(static_cast<int>(value)));
 }
 
-ZorlStatus prepare_job_printer(QPrinter& printer, const QString& title)
-{
-    const PrintingState& s = state();
+ZorlStatus prepare_job_printer(QPrinter &printer, const QString &title) {
+    const PrintingState &s = state();
     if (s.pdf) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(s.pdf->path);
@@ -133,11 +129,12 @@ ZorlStatus prepare_job_printer(QPrinter& printer, const QString& title)
     return {};
 }
 
-void print_to_pdf_file(const QString& path, const QPageLayout& paper)
-{
+void print_to_pdf_file(const QString &path, const QPageLayout &paper) {
     state().pdf = PdfTarget{path, paper};
 }
 
-void print_to_printer() { state().pdf.reset(); }
+void print_to_printer() {
+    state().pdf.reset();
+}
 
 } // namespace zorl

@@ -15,14 +15,13 @@
 
 namespace {
 
-ZorlStatus internal_error(const char* what)
-{
-    return ZorlStatus::failure(ZorlStatus::Failed,
-                               QStringLiteral("The print library failed: %1").arg(QString::fromUtf8(what)));
+ZorlStatus internal_error(const char *what) {
+    return ZorlStatus::failure(
+        ZorlStatus::Failed,
+        QStringLiteral("The print library failed: %1").arg(QString::fromUtf8(what)));
 }
 
-template <class R> R failed(const ZorlStatus& status)
-{
+template <class R> R failed(const ZorlStatus &status) {
     if constexpr (std::is_same_v<R, ZorlStatus>)
         return status;
     else
@@ -30,12 +29,11 @@ template <class R> R failed(const ZorlStatus& status)
 }
 
 // Nothing may be thrown across the library boundary: whatever escapes becomes a status.
-template <class F> auto guarded(F&& f) -> std::invoke_result_t<F>
-{
+template <class F> auto guarded(F &&f) -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;
     try {
         return f();
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return failed<R>(internal_error(e.what()));
     } catch (...) {
         return failed<R>(internal_error("unknown error"));
@@ -45,8 +43,7 @@ template <class F> auto guarded(F&& f) -> std::invoke_result_t<F>
 // Text files are read as UTF-8, so that every character a user typed prints. A file that is not
 // valid UTF-8 comes from an 8-bit world; Windows-1252 (or Latin-1 where that is unknown) keeps
 // each of its bytes a character instead of a replacement mark.
-QString decode_text(const QByteArray& bytes)
-{
+QString decode_text(const QByteArray &bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
@@ -58,15 +55,13 @@ QString decode_text(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-ZorlStatus invalid(const QString& message)
-{
+ZorlStatus invalid(const QString &message) {
     return ZorlStatus::failure(ZorlStatus::InvalidValue, message);
 }
 
 } // namespace
 
-ZorlPrint::ZorlPrint() : font_(std::make_shared<QFont>())
-{
+ZorlPrint::ZorlPrint() : font_(std::make_shared<QFont>()) {
     font_->setFamily(QStringLiteral("Times New Roman"));
     font_->setPointSize(11);
     font_->setBold(false);
@@ -75,31 +70,26 @@ ZorlPrint::ZorlPrint() : font_(std::make_shared<QFont>())
     font_->setUnderline(false);
 }
 
-ZorlResult<QString> ZorlPrint::PrinterDriverName() const
-{
+ZorlResult<QString> ZorlPrint::PrinterDriverName() const {
     return guarded([] { return zorl::current_driver_name(); });
 }
 
-ZorlResult<QString> ZorlPrint::SelPrinter() const
-{
+ZorlResult<QString> ZorlPrint::SelPrinter() const {
     return guarded([] { return zorl::current_printer(); });
 }
 
-ZorlStatus ZorlPrint::SelPrinter(const QString& name)
-{
+ZorlStatus ZorlPrint::SelPrinter(const QString &name) {
     return guarded([&] {
         zorl::select_printer(name);
         return ZorlStatus{};
     });
 }
 
-ZorlResult<QString> ZorlPrint::FontName() const
-{
+ZorlResult<QString> ZorlPrint::FontName() const {
     return guarded([&] { return ZorlResult<QString>{{}, font_->family()}; });
 }
 
-ZorlStatus ZorlPrint::FontName(const QString& sFontName)
-{
+ZorlStatus ZorlPrint::FontName(const QString &sFontName) {
     return guarded([&] {
         // Kept exactly as passed; a name the system cannot print with is ignored.
         if (zorl::is_printable_font(sFontName)) font_->setFamily(sFontName);
@@ -107,8 +97,7 @@ ZorlStatus ZorlPrint::FontName(const QString& sFontName)
     });
 }
 
-ZorlResult<std::int16_t> ZorlPrint::FontSize() const
-{
+ZorlResult<std::int16_t> ZorlPrint::FontSize() const {
     return guarded([&] {
         const double points = std::round(font_->pointSizeF());
         const double clamped = std::clamp<double>(points, std::numeric_limits<std::int16_t>::min(),
@@ -117,47 +106,44 @@ ZorlResult<std::int16_t> ZorlPrint::FontSize() const
     });
 }
 
-ZorlStatus ZorlPrint::FontSize(std::int16_t iFontSize)
-{
+ZorlStatus ZorlPrint::FontSize(std::int16_t iFontSize) {
     return guarded([&] {
         // The font object would silently keep its old size; say so instead.
         if (iFontSize <= 0)
-            return invalid(QStringLiteral("A font size of %1 points cannot be printed.").arg(iFontSize));
+            return invalid(
+                QStringLiteral("A font size of %1 points cannot be printed.").arg(iFontSize));
         font_->setPointSize(iFontSize);
         return ZorlStatus{};
     });
 }
 
-ZorlResult<::Orientation> ZorlPrint::Orientation() const
-{
+ZorlResult<::Orientation> ZorlPrint::Orientation() const {
     return guarded([] { return zorl::current_orientation(); });
 }
 
-ZorlStatus ZorlPrint::Orientation(::Orientation value)
-{
+ZorlStatus ZorlPrint::Orientation(::Orientation value) {
     return guarded([&] { return zorl::set_current_orientation(value); });
 }
 
-ZorlResult<FontRef> ZorlPrint::Font() const { return {{}, font_}; }
+ZorlResult<FontRef> ZorlPrint::Font() const {
+    return {{}, font_};
+}
 
-ZorlStatus ZorlPrint::Font(FontRef StandardFont)
-{
+ZorlStatus ZorlPrint::Font(FontRef StandardFont) {
     // Without a font object every later member would have nothing to work on.
     if (!StandardFont) return invalid(QStringLiteral("A font object is required."));
     font_ = std::move(StandardFont);
     return {};
 }
 
-ZorlStatus ZorlPrint::PrintText(const QString& sText)
-{
+ZorlStatus ZorlPrint::PrintText(const QString &sText) {
     return guarded([&] {
         if (sText.trimmed().isEmpty()) return ZorlStatus{};
         return print_text(sText, QStringLiteral("Zorl Print"));
     });
 }
 
-ZorlResult<bool> ZorlPrint::PrintFile(const QString& sPath)
-{
+ZorlResult<bool> ZorlPrint::PrintFile(const QString &sPath) {
     return guarded([&] {
         const QString path = sPath.trimmed();
         if (path.isEmpty()) return ZorlResult<bool>{{}, false};
@@ -185,9 +171,8 @@ ZorlResult<bool> ZorlPrint::PrintFile(const QString& sPath)
     });
 }
 
-ZorlStatus ZorlPrint::print_text(const QString& text, const QString& job_title)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+ZorlStatus ZorlPrint::print_text(const QString &text, const QString &job_title) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return ZorlStatus::failure(ZorlStatus::Failed,
                                    QStringLiteral("Printing needs a running Qt GUI application."));
     zorl::frmPrint form(job_title);
@@ -202,27 +187,31 @@ ZorlStatus ZorlPrint::print_text(const QString& text, const QString& job_title)
     return form.PrintRTF(form.rtfPrint, left_margin_, top_margin_, right_margin_, bottom_margin_);
 }
 
-ZorlResult<std::int32_t> ZorlPrint::LeftMargin() const { return {{}, left_margin_}; }
-ZorlStatus ZorlPrint::LeftMargin(std::int32_t value)
-{
+ZorlResult<std::int32_t> ZorlPrint::LeftMargin() const {
+    return {{}, left_margin_};
+}
+ZorlStatus ZorlPrint::LeftMargin(std::int32_t value) {
     left_margin_ = value;
     return {};
 }
-ZorlResult<std::int32_t> ZorlPrint::RightMargin() const { return {{}, right_margin_}; }
-ZorlStatus ZorlPrint::RightMargin(std::int32_t value)
-{
+ZorlResult<std::int32_t> ZorlPrint::RightMargin() const {
+    return {{}, right_margin_};
+}
+ZorlStatus ZorlPrint::RightMargin(std::int32_t value) {
     right_margin_ = value;
     return {};
 }
-ZorlResult<std::int32_t> ZorlPrint::TopMargin() const { return {{}, top_margin_}; }
-ZorlStatus ZorlPrint::TopMargin(std::int32_t value)
-{
+ZorlResult<std::int32_t> ZorlPrint::TopMargin() const {
+    return {{}, top_margin_};
+}
+ZorlStatus ZorlPrint::TopMargin(std::int32_t value) {
     top_margin_ = value;
     return {};
 }
-ZorlResult<std::int32_t> ZorlPrint::BottomMargin() const { return {{}, bottom_margin_}; }
-ZorlStatus ZorlPrint::BottomMargin(std::int32_t value)
-{
+ZorlResult<std::int32_t> ZorlPrint::BottomMargin() const {
+    return {{}, bottom_margin_};
+}
+ZorlStatus ZorlPrint::BottomMargin(std::int32_t value) {
     bottom_margin_ = value;
     return {};
 }

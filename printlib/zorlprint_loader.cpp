@@ -13,15 +13,16 @@ namespace {
 
 const QString library_file = QStringLiteral(ZORLPRINT_LIBRARY_FILE);
 
-bool offers_class(const QPluginLoader& loader, const QString& class_name)
-{
-    const QJsonArray classes =
-        loader.metaData().value(QLatin1String("MetaData")).toObject().value(QLatin1String("Classes")).toArray();
+bool offers_class(const QPluginLoader &loader, const QString &class_name) {
+    const QJsonArray classes = loader.metaData()
+                                   .value(QLatin1String("MetaData"))
+                                   .toObject()
+                                   .value(QLatin1String("Classes"))
+                                   .toArray();
     return classes.contains(class_name);
 }
 
-void apply_placed_settings(_ZorlPrint& print)
-{
+void apply_placed_settings(_ZorlPrint &print) {
     auto font = std::make_shared<QFont>(QStringLiteral("Times New Roman"));
     font->setPointSizeF(11.25);
     font->setWeight(QFont::Normal);
@@ -37,16 +38,18 @@ void apply_placed_settings(_ZorlPrint& print)
 
 } // namespace
 
-QStringList print_library_dirs()
-{
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(TAVRELON_PLUGIN_DIR)};
+QStringList print_library_dirs() {
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    return {program_dir,
+            QDir::cleanPath(program_dir + QLatin1Char('/') +
+                            QStringLiteral(ZORLPRINT_DIR_FROM_PROGRAM)),
+            QStringLiteral(TAVRELON_PLUGIN_DIR)};
 }
 
-ZorlPrintHandle create_print_object(const QString& class_name, const QStringList& dirs)
-{
+ZorlPrintHandle create_print_object(const QString &class_name, const QStringList &dirs) {
     const QString cannot = QStringLiteral("Printing is not possible: ");
     QString path;
-    for (const QString& dir : dirs) {
+    for (const QString &dir : dirs) {
         if (dir.isEmpty()) continue;
         const QString candidate = QDir(dir).filePath(library_file);
         if (QFileInfo(candidate).isFile()) {
@@ -65,10 +68,11 @@ ZorlPrintHandle create_print_object(const QString& class_name, const QStringList
     if (!offers_class(loader, class_name))
         return {nullptr, cannot + QStringLiteral("the print library %1 has no class named \"%2\".")
                                       .arg(path, class_name)};
-    auto* factory = qobject_cast<ZorlPrintFactory*>(loader.instance());
+    auto *factory = qobject_cast<ZorlPrintFactory *>(loader.instance());
     if (!factory)
-        return {nullptr, cannot + QStringLiteral("%1 is not a print library this program can use.")
-                                      .arg(path)};
+        return {nullptr,
+                cannot +
+                    QStringLiteral("%1 is not a print library this program can use.").arg(path)};
     std::unique_ptr<_ZorlPrint> object(factory->create(class_name));
     if (!object)
         return {nullptr, cannot + QStringLiteral("the print library %1 could not create \"%2\".")

@@ -15,15 +15,15 @@ struct ZorlPrintHandle {
     QString error;                      // why, for the user, when object is null
 };
 
-// Folders searched for the library, in order: the program's own folder, then the installed
-// plugin folder.
+// Folders searched for the library, in order: the program's own folder, the plugin folder
+// relative to an installed program, then the plugin folder the build was configured with.
 QStringList print_library_dirs();
 
 // Loads the library from the first of `dirs` that holds it and creates an object of
 // `class_name` with the placed settings: "Times New Roman" 11.25 points, normal weight, all
 // margins 1440 twips, orientation 1. The library stays loaded for the rest of the run, as the
 // object needs it.
-ZorlPrintHandle create_print_object(const QString& class_name,
-                                    const QStringList& dirs = print_library_dirs());
+ZorlPrintHandle create_print_object(const QString &class_name,
+                                    const QStringList &dirs = print_library_dirs());
 
 } // namespace tav

@@ -13,14 +13,12 @@ namespace {
 
 enum Exit { Printed = 0, PrintFailed = 1, UsageError = 2 };
 
-int fail(int code, const QString& message)
-{
+int fail(int code, const QString &message) {
     QTextStream(stderr) << "zorlprint: " << message << Qt::endl;
     return code;
 }
 
-bool parse_margins(const QString& text, std::int32_t (&margins)[4])
-{
+bool parse_margins(const QString &text, std::int32_t (&margins)[4]) {
     const QStringList parts = text.split(u',');
     if (parts.size() != 4) return false;
     for (int i = 0; i < 4; ++i) {
@@ -33,8 +31,7 @@ bool parse_margins(const QString& text, std::int32_t (&margins)[4])
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char *argv[]) {
     // A printing tool opens no window; it must work without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -78,7 +75,8 @@ int main(int argc, char* argv[])
         print.SelPrinter(wanted);
         // The object ignores a name that matches nothing; a user asking for it needs to know.
         const auto selected = print.SelPrinter();
-        if (!selected) return fail(PrintFailed, QStringLiteral("cannot print: ") + selected.status.message);
+        if (!selected)
+            return fail(PrintFailed, QStringLiteral("cannot print: ") + selected.status.message);
         if (selected.value.toLower() != wanted.trimmed().toLower())
             return fail(PrintFailed,
                         QStringLiteral("there is no printer named \"%1\".").arg(wanted.trimmed()));
@@ -88,8 +86,9 @@ int main(int argc, char* argv[])
         print.FontName(wanted);
         // An accepted name is stored exactly as given; anything else was refused.
         if (print.FontName().value != wanted)
-            return fail(UsageError,
-                        QStringLiteral("the font \"%1\" is not available for printing.").arg(wanted));
+            return fail(
+                UsageError,
+                QStringLiteral("the font \"%1\" is not available for printing.").arg(wanted));
     }
     if (parser.isSet(size_opt)) {
         bool ok = false;
@@ -114,14 +113,14 @@ int main(int argc, char* argv[])
     }
 
     const auto printed = print.PrintFile(file);
-    if (!printed.ok()) return fail(PrintFailed, QStringLiteral("cannot print: ") + printed.status.message);
+    if (!printed.ok())
+        return fail(PrintFailed, QStringLiteral("cannot print: ") + printed.status.message);
     if (!printed.value) {
         const QFileInfo info(file.trimmed());
-        if (!info.exists())
-            return fail(PrintFailed, QStringLiteral("%1: no such file.").arg(file));
-        if (!info.isFile())
-            return fail(PrintFailed, QStringLiteral("%1: not a file.").arg(file));
-        return fail(PrintFailed, QStringLiteral("%1: nothing to print, the file is blank.").arg(file));
+        if (!info.exists()) return fail(PrintFailed, QStringLiteral("%1: no such file.").arg(file));
+        if (!info.isFile()) return fail(PrintFailed, QStringLiteral("%1: not a file.").arg(file));
+        return fail(PrintFailed,
+                    QStringLiteral("%1: nothing to print, the file is blank.").arg(file));
     }
     return Printed;
 }

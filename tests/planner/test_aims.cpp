@@ -21,21 +21,22 @@ class TestAims : public QObject {
 private slots:
     void cleanup() { QCOMPARE(modal_failures(), 0); }
 
-    void each_button_chooses_its_aim_data()
-    {
+    void each_button_chooses_its_aim_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("category");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place"); // twips
-        QTest::newRow("cmd_tyo") << "cmd_tyo" << 1 << "Livelihood and career" << QRect(240, 720, 1455, 1095);
+        QTest::newRow("cmd_tyo") << "cmd_tyo" << 1 << "Livelihood and career"
+                                 << QRect(240, 720, 1455, 1095);
         QTest::newRow("Command3") << "Command3" << 2 << "Health" << QRect(1920, 720, 1455, 1095);
         QTest::newRow("Command5") << "Command5" << 3 << "Free time" << QRect(3600, 720, 1455, 1095);
         QTest::newRow("Command7") << "Command7" << 4 << "Wealth" << QRect(240, 2040, 1455, 1095);
-        QTest::newRow("Command6") << "Command6" << 5 << "Non-profit activities" << QRect(1920, 2040, 1455, 1095);
-        QTest::newRow("Command1") << "Command1" << 6 << "Other goals" << QRect(3600, 2040, 1455, 1095);
+        QTest::newRow("Command6") << "Command6" << 5 << "Non-profit activities"
+                                  << QRect(1920, 2040, 1455, 1095);
+        QTest::newRow("Command1") << "Command1" << 6 << "Other goals"
+                                  << QRect(3600, 2040, 1455, 1095);
     }
-    void each_button_chooses_its_aim()
-    {
+    void each_button_chooses_its_aim() {
         QFETCH(QString, button);
         QFETCH(int, category);
         QFETCH(QString, name);
@@ -45,7 +46,7 @@ private slots:
         ts.shared.current_category = 2;
         frm_paam_val dialog(ts.shared);
         dialog.show();
-        auto* b = dialog.findChild<QPushButton*>(button);
+        auto *b = dialog.findChild<QPushButton *>(button);
         QVERIFY(b);
         QCOMPARE(b->text(), name);
         QCOMPARE(b->geometry(), px_rect(place.x(), place.y(), place.width(), place.height()));
@@ -59,15 +60,15 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
-    void dialog_layout()
-    {
+    void dialog_layout() {
         DataFolder folder;
         TestShared ts(folder.dir.path());
         frm_paam_val dialog(ts.shared);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Orlemund Tavrelon"));
         QCOMPARE(dialog.size(), px_size(5310, 3420));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        QVERIFY(!(dialog.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QVERIFY(
+            !(dialog.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         QCOMPARE(dialog.Label1->text(), QStringLiteral("Select the aim which targets to set."));
         QCOMPARE(dialog.Label1->font().pointSizeF(), 9.75);
         QVERIFY(dialog.Label1->font().bold());
@@ -76,14 +77,17 @@ private slots:
         // Six different pictures, and tab order by aim number.
         QList<qint64> pictures;
         QStringList order;
-        QWidget* w = dialog.cmd_tyo;
+        QWidget *w = dialog.cmd_tyo;
         for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
-            while (!qobject_cast<QPushButton*>(w)) w = w->nextInFocusChain();
+            while (!qobject_cast<QPushButton *>(w))
+                w = w->nextInFocusChain();
             order << w->objectName();
-            const QImage img = static_cast<QPushButton*>(w)->icon().pixmap(32, 32).toImage();
-            pictures << qint64(qHash(QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes())));
+            const QImage img = static_cast<QPushButton *>(w)->icon().pixmap(32, 32).toImage();
+            pictures << qint64(qHash(
+                QByteArray(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes())));
         }
-        QCOMPARE(order, (QStringList{"cmd_tyo", "Command3", "Command5", "Command7", "Command6", "Command1"}));
+        QCOMPARE(order, (QStringList{"cmd_tyo", "Command3", "Command5", "Command7", "Command6",
+                                     "Command1"}));
         QCOMPARE(QSet<qint64>(pictures.begin(), pictures.end()).size(), 6);
 
         // Escape does not close it: there is no way out but choosing.
@@ -94,8 +98,7 @@ private slots:
         QCOMPARE(int(ts.shared.current_category), 3);
     }
 
-    void show_aim_sets_name_and_picture()
-    {
+    void show_aim_sets_name_and_picture() {
         EditorFixture f;
         QVERIFY(f.editor->cmd_paamaara->icon().isNull());
         QCOMPARE(f.editor->lbl_paamaara->text(), QStringLiteral("Aim"));
@@ -119,8 +122,7 @@ private slots:
         QCOMPARE(f.editor->lbl_paamaara->text(), QStringLiteral("Non-profit activities"));
     }
 
-    void aim_button_switches_the_aim()
-    {
+    void aim_button_switches_the_aim() {
         EditorFixture f;
         add_target(f.shared, 4, QStringLiteral("Buy a forest"), QStringLiteral("trees"));
         add_target(f.shared, 1, QStringLiteral("New job"));
@@ -129,7 +131,7 @@ private slots:
         show_aim(f.shared);
         load_targets(f.shared);
 
-        on_next_modal([](QWidget* d) { click(d, "Command7"); });
+        on_next_modal([](QWidget *d) { click(d, "Command7"); });
         f.editor->cmd_paamaara->click();
         QCOMPARE(int(f.shared.current_category), 4);
         QCOMPARE(f.editor->lbl_paamaara->text(), QStringLiteral("Wealth"));
@@ -140,7 +142,7 @@ private slots:
         f.editor->Combo1->setCurrentIndex(1);
         emit f.editor->Combo1->activated(1);
         QCOMPARE(f.editor->Text2->toPlainText(), QStringLiteral("loan"));
-        on_next_modal([](QWidget* d) { click(d, "Command7"); });
+        on_next_modal([](QWidget *d) { click(d, "Command7"); });
         f.editor->cmd_paamaara->click();
         QCOMPARE(f.editor->Combo1->currentText(), QStringLiteral("Buy a forest"));
         QCOMPARE(f.editor->Text2->toPlainText(), QStringLiteral("trees"));

@@ -9,46 +9,39 @@ using namespace tav;
 class TestPlanRules : public QObject {
     Q_OBJECT
 private slots:
-    void layout_follows_the_window_data()
-    {
+    void layout_follows_the_window_data() {
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");
         // vscroll1 max, height, left; picture2 width; picture1 width; text2 width; text6 width,
         // left; grid width, col1, col2; picture3 width; vscroll2 left; label9, 10, 11 lefts
         QTest::addColumn<QList<int>>("expected");
         QTest::newRow("as created, 11000 x 6000")
-            << 11000 << 6000
-            << QList<int>{20, 3750, 10550, 10300, 10050, 5730, 3720, 6150, 9750, 2437, 6144, 9500,
-                          9625, 2859, 5973, 8780};
+            << 11000 << 6000 << QList<int>{20,   3750, 10550, 10300, 10050, 5730, 3720, 6150,
+                                           9750, 2437, 6144,  9500,  9625,  2859, 5973, 8780};
         QTest::newRow("smallest that applies, 7500 x 4800")
-            << 7500 << 4800
-            << QList<int>{16, 2550, 7050, 6800, 6550, 3630, 2320, 4050, 6250, 1562, 3518, 6000,
-                          6125, 1693, 3640, 5280};
+            << 7500 << 4800 << QList<int>{16,   2550, 7050, 6800, 6550, 3630, 2320, 4050,
+                                          6250, 1562, 3518, 6000, 6125, 1693, 3640, 5280};
         QTest::newRow("odd sizes round down, 12345 x 7777")
-            << 12345 << 7777
-            << QList<int>{25, 5527, 11895, 11645, 11395, 6537, 4258, 6957, 11095, 2773, 7153,
-                          10845, 10970, 3308, 6870, 10125};
+            << 12345 << 7777 << QList<int>{25,    5527, 11895, 11645, 11395, 6537, 4258, 6957,
+                                           11095, 2773, 7153,  10845, 10970, 3308, 6870, 10125};
     }
-    void layout_follows_the_window()
-    {
+    void layout_follows_the_window() {
         QFETCH(int, w);
         QFETCH(int, h);
         QFETCH(QList<int>, expected);
         const auto l = plan_layout(w, h);
         QVERIFY(l.has_value());
-        const QList<int> got{l->vscroll1_max,   l->vscroll1_height, l->vscroll1_left,
-                             l->picture2_width, l->picture1_width,  l->text2_width,
-                             l->text6_width,    l->text6_left,      l->grid_width,
-                             l->grid_col1_width, l->grid_col2_width, l->picture3_width,
-                             l->vscroll2_left,  l->label9_left,     l->label10_left,
-                             l->label11_left};
+        const QList<int> got{
+            l->vscroll1_max,   l->vscroll1_height, l->vscroll1_left,   l->picture2_width,
+            l->picture1_width, l->text2_width,     l->text6_width,     l->text6_left,
+            l->grid_width,     l->grid_col1_width, l->grid_col2_width, l->picture3_width,
+            l->vscroll2_left,  l->label9_left,     l->label10_left,    l->label11_left};
         QCOMPARE(got, expected);
         QCOMPARE(l->frame1_width, w);
         QCOMPARE(l->picture2_height, l->vscroll1_height);
     }
 
-    void small_windows_change_nothing_data()
-    {
+    void small_windows_change_nothing_data() {
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");
         QTest::addColumn<bool>("applies");
@@ -57,40 +50,36 @@ private slots:
         QTest::newRow("both below") << 3000 << 2000 << false;
         QTest::newRow("7500 x 4800") << 7500 << 4800 << true;
     }
-    void small_windows_change_nothing()
-    {
+    void small_windows_change_nothing() {
         QFETCH(int, w);
         QFETCH(int, h);
         QFETCH(bool, applies);
         QCOMPARE(plan_layout(w, h).has_value(), applies);
     }
 
-    void scroll_moves_by_200_twips()
-    {
+    void scroll_moves_by_200_twips() {
         QCOMPARE(scrolled_top(0), 0);
         QCOMPARE(scrolled_top(1), -200);
         QCOMPARE(scrolled_top(10), -2000);
     }
 
-    void names_count_what_the_user_sees_data()
-    {
+    void names_count_what_the_user_sees_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("length");
         QTest::addColumn<bool>("too_long");
-        const QString a_umlaut = QString::fromUtf8("\xc3\xa4");      // precomposed ä
+        const QString a_umlaut = QString::fromUtf8("\xc3\xa4");     // precomposed ä
         const QString a_combining = QString::fromUtf8("a\xcc\x88"); // a + combining diaeresis
         QTest::newRow("empty") << QString() << 0 << false;
         QTest::newRow("50 letters") << QString(50, QLatin1Char('x')) << 50 << false;
         QTest::newRow("51 letters") << QString(51, QLatin1Char('x')) << 51 << true;
-        QTest::newRow("50 with precomposed ä") << a_umlaut.repeated(25) + QString(25, QLatin1Char('o'))
-                                                 << 50 << false;
+        QTest::newRow("50 with precomposed ä")
+            << a_umlaut.repeated(25) + QString(25, QLatin1Char('o')) << 50 << false;
         QTest::newRow("50 with decomposed ä") << a_combining.repeated(50) << 50 << false;
         QTest::newRow("51 with decomposed ä") << a_combining.repeated(51) << 51 << true;
-        QTest::newRow("emoji count once") << QString::fromUtf8("\xf0\x9f\x8e\xaf").repeated(50)
-                                          << 50 << false;
+        QTest::newRow("emoji count once")
+            << QString::fromUtf8("\xf0\x9f\x8e\xaf").repeated(50) << 50 << false;
     }
-    void names_count_what_the_user_sees()
-    {
+    void names_count_what_the_user_sees() {
         QFETCH(QString, name);
         QFETCH(int, length);
         QFETCH(bool, too_long);
@@ -98,9 +87,9 @@ private slots:
         QCOMPARE(name_too_long(name), too_long);
     }
 
-    void aims_are_a_closed_set()
-    {
-        for (int n : {0, 7, -1}) QVERIFY(!aim_of(n));
+    void aims_are_a_closed_set() {
+        for (int n : {0, 7, -1})
+            QVERIFY(!aim_of(n));
         QCOMPARE(QString::fromUtf8(aim_of(4)->name), QStringLiteral("Wealth"));
         QCOMPARE(QString::fromLatin1(aim_of(4)->icon_file), QStringLiteral("puu.ico"));
         QCOMPARE(QString::fromLatin1(aim_of(6)->button), QStringLiteral("Command1"));

@@ -17,12 +17,14 @@ namespace {
 
 constexpr int skip_code = 77;
 
-QString zorlprint() { return QStringLiteral(ZORLPRINT_EXE); }
+QString zorlprint() {
+    return QStringLiteral(ZORLPRINT_EXE);
+}
 
-int completed_jobs(const QString& queue)
-{
+int completed_jobs(const QString &queue) {
     QString out;
-    run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue}, &out);
+    run(QStringLiteral("lpstat"),
+        {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue}, &out);
     return int(out.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
@@ -33,43 +35,50 @@ class tst_zorlprint_e2e : public QObject {
 
     QTemporaryDir dir_;
     QDir pdf_dir_;
+    QStringList written_; // PDFs the queue wrote for this test, removed after each test
 
     // A job title no other job has, so that its PDF can be told apart.
-    static QString unique_stem(const QString& what)
-    {
+    static QString unique_stem(const QString &what) {
         return what + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
     }
 
     // The PDF cups-pdf wrote for the job titled after `stem`, once the queue has finished it.
-    QString wait_for_pdf(const QString& stem, const QString& queue)
-    {
+    QString wait_for_pdf(const QString &stem, const QString &queue) {
         const QDeadlineTimer deadline(90000);
         while (!deadline.hasExpired()) {
             QString pending;
             run(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &pending);
-            const QStringList found =
-                pdf_dir_.entryList({QLatin1Char('*') + stem + QStringLiteral("*.pdf")}, QDir::Files);
-            if (pending.trimmed().isEmpty() && !found.isEmpty()) return pdf_dir_.filePath(found.first());
+            const QStringList found = pdf_dir_.entryList(
+                {QLatin1Char('*') + stem + QStringLiteral("*.pdf")}, QDir::Files);
+            if (pending.trimmed().isEmpty() && !found.isEmpty()) {
+                written_ << pdf_dir_.filePath(found.first());
+                return written_.last();
+            }
             QThread::msleep(100);
         }
         return {};
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         pdf_dir_ = QDir(qEnvironmentVariable("ZORLPRINT_PDF_DIR"));
         QVERIFY2(!pdf_dir_.path().isEmpty(), "the print session must export ZORLPRINT_PDF_DIR");
         QString out;
         QCOMPARE(run(QStringLiteral("lpstat"), {QStringLiteral("-p")}, &out), 0);
-        QVERIFY2(out.contains(QLatin1String("printer PDF")) && out.contains(QLatin1String("printer Office_Laser")),
+        QVERIFY2(out.contains(QLatin1String("printer PDF")) &&
+                     out.contains(QLatin1String("printer Office_Laser")),
                  qPrintable(out));
+    }
+
+    void cleanup() {
+        for (const QString &pdf : std::as_const(written_))
+            QFile::remove(pdf);
+        written_.clear();
     }
 
     // A multi-page text of non-ASCII characters on a queue named in other case with blanks;
     // every line comes back from the PDF.
-    void prints_every_line_on_the_queue_named_loosely()
-    {
+    void prints_every_line_on_the_queue_named_loosely() {
         const QString stem = unique_stem(QStringLiteral("report"));
         const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
         QStringList lines;
@@ -79,7 +88,10 @@ private slots:
 
         const int jobs_before = completed_jobs(QStringLiteral("Office_Laser"));
         QString out, err;
-        QCOMPARE(run(zorlprint(), {QStringLiteral("--printer"), QStringLiteral("  office_LASER "), path}, &out, &err), 0);
+        QCOMPARE(run(zorlprint(),
+                     {QStringLiteral("--printer"), QStringLiteral("  office_LASER "), path}, &out,
+                     &err),
+                 0);
         const QString pdf = wait_for_pdf(stem, QStringLiteral("Office_Laser"));
         QVERIFY2(!pdf.isEmpty(), "the queue wrote no PDF");
         QCOMPARE(completed_jobs(QStringLiteral("Office_Laser")), jobs_before + 1);
@@ -89,21 +101,21 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(pages.size() >= 3);
         QStringList read_back;
-        for (const PdfPage& page : pages) read_back << page.lines();
+        for (const PdfPage &page : pages)
+            read_back << page.lines();
         QCOMPARE(read_back, lines);
         QVERIFY(std::abs(pages.first().words.first().box.left() - 72.0) < 0.5);
-        QFile::remove(pdf);
     }
 
-    void options_reach_the_paper()
-    {
+    void options_reach_the_paper() {
         const QString stem = unique_stem(QStringLiteral("options"));
         const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
         QVERIFY(write_file(path, "In a fixed-width face\n"));
         QString out, err;
         QCOMPARE(run(zorlprint(),
-                     {QStringLiteral("--font"), QStringLiteral("Liberation Mono"), QStringLiteral("--size"),
-                      QStringLiteral("14"), QStringLiteral("--margins"), QStringLiteral("720,2160,720,720"), path},
+                     {QStringLiteral("--font"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("--size"), QStringLiteral("14"), QStringLiteral("--margins"),
+                      QStringLiteral("720,2160,720,720"), path},
                      &out, &err),
                  0);
         const QString pdf = wait_for_pdf(stem, QStringLiteral("PDF"));
@@ -111,34 +123,33 @@ private slots:
         const auto pages = read_pdf(pdf);
         QCOMPARE(pages.size(), 1);
         const QRectF first = pages.first().words.first().box;
-        QVERIFY2(std::abs(first.left() - 36.0) < 0.5 && first.top() > 107.5 && first.top() < 110.0,
-                 qPrintable(QStringLiteral("first word at %1, %2").arg(first.left()).arg(first.top())));
+        QVERIFY2(
+            std::abs(first.left() - 36.0) < 0.5 && first.top() > 107.5 && first.top() < 110.0,
+            qPrintable(QStringLiteral("first word at %1, %2").arg(first.left()).arg(first.top())));
         // Liberation Mono advances 0.6 em per character: "In" at 14 points is 16.8 points wide.
         QVERIFY2(std::abs(first.width() - 16.8) < 0.3,
                  qPrintable(QStringLiteral("\"In\" is %1 points wide").arg(first.width())));
         QVERIFY2(pdf_has_font(pdf, QStringLiteral("LiberationMono")), qPrintable(pdf_fonts(pdf)));
-        QFile::remove(pdf);
     }
 
     // Faces with ligatures would turn "ffi" into one glyph that the queue's PDF no longer
     // reads back as text.
-    void ligature_letters_read_back_as_typed()
-    {
+    void ligature_letters_read_back_as_typed() {
         const QString stem = unique_stem(QStringLiteral("ligatures"));
         const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
         const QString text = QStringLiteral("office ffi fl official affluent");
         QVERIFY(write_file(path, text.toUtf8()));
         QString out, err;
-        QCOMPARE(run(zorlprint(), {QStringLiteral("--font"), QStringLiteral("DejaVu Serif"), path}, &out, &err), 0);
+        QCOMPARE(run(zorlprint(), {QStringLiteral("--font"), QStringLiteral("DejaVu Serif"), path},
+                     &out, &err),
+                 0);
         const QString pdf = wait_for_pdf(stem, QStringLiteral("PDF"));
         QVERIFY2(!pdf.isEmpty(), "the default queue wrote no PDF");
         QCOMPARE(read_pdf(pdf).first().lines(), QStringList{text});
-        QFile::remove(pdf);
     }
 
     // A queue may turn the page itself or print the text across an upright sheet.
-    void landscape_prints_across_the_paper()
-    {
+    void landscape_prints_across_the_paper() {
         const QString stem = unique_stem(QStringLiteral("landscape"));
         const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
         QVERIFY(write_file(path, "Across\n"));
@@ -148,48 +159,57 @@ private slots:
         QVERIFY2(!pdf.isEmpty(), "the default queue wrote no PDF");
         const auto pages = read_pdf(pdf);
         QCOMPARE(pages.size(), 1);
-        const PdfPage& page = pages.first();
+        const PdfPage &page = pages.first();
         const QRectF word = page.words.first().box;
-        const bool page_turned = page.size.width() > page.size.height() && word.width() > word.height();
-        const bool text_turned = page.size.width() < page.size.height() && word.height() > word.width();
-        QVERIFY2(page_turned || text_turned,
-                 qPrintable(QStringLiteral("page %1 x %2, word %3 x %4")
-                                .arg(page.size.width()).arg(page.size.height()).arg(word.width()).arg(word.height())));
-        QFile::remove(pdf);
+        const bool page_turned =
+            page.size.width() > page.size.height() && word.width() > word.height();
+        const bool text_turned =
+            page.size.width() < page.size.height() && word.height() > word.width();
+        QVERIFY2(page_turned || text_turned, qPrintable(QStringLiteral("page %1 x %2, word %3 x %4")
+                                                            .arg(page.size.width())
+                                                            .arg(page.size.height())
+                                                            .arg(word.width())
+                                                            .arg(word.height())));
     }
 
-    void failures_are_reported_data()
-    {
+    void failures_are_reported_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown printer") << QStringList{QStringLiteral("--printer"), QStringLiteral("No_Such_Queue"), QStringLiteral("@text")}
-                                         << 1 << QStringLiteral("no printer named \"No_Such_Queue\"");
-        QTest::newRow("missing file") << QStringList{QStringLiteral("@missing")} << 1 << QStringLiteral("no such file");
-        QTest::newRow("blank file") << QStringList{QStringLiteral("@blank")} << 1 << QStringLiteral("the file is blank");
-        QTest::newRow("unknown font") << QStringList{QStringLiteral("--font"), QStringLiteral("No Such Face"), QStringLiteral("@text")}
-                                      << 2 << QStringLiteral("not available for printing");
-        QTest::newRow("bad margins") << QStringList{QStringLiteral("--margins"), QStringLiteral("1,2,3"), QStringLiteral("@text")}
-                                     << 2 << QStringLiteral("--margins needs four");
+        QTest::newRow("unknown printer")
+            << QStringList{QStringLiteral("--printer"), QStringLiteral("No_Such_Queue"),
+                           QStringLiteral("@text")}
+            << 1 << QStringLiteral("no printer named \"No_Such_Queue\"");
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("@missing")} << 1 << QStringLiteral("no such file");
+        QTest::newRow("blank file")
+            << QStringList{QStringLiteral("@blank")} << 1 << QStringLiteral("the file is blank");
+        QTest::newRow("unknown font")
+            << QStringList{QStringLiteral("--font"), QStringLiteral("No Such Face"),
+                           QStringLiteral("@text")}
+            << 2 << QStringLiteral("not available for printing");
+        QTest::newRow("bad margins")
+            << QStringList{QStringLiteral("--margins"), QStringLiteral("1,2,3"),
+                           QStringLiteral("@text")}
+            << 2 << QStringLiteral("--margins needs four");
         QTest::newRow("no file") << QStringList{} << 2 << QStringLiteral("exactly one FILE");
     }
-    void failures_are_reported()
-    {
+    void failures_are_reported() {
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, message);
         write_file(dir_.filePath(QStringLiteral("text.txt")), "text\n");
         write_file(dir_.filePath(QStringLiteral("blank.txt")), " \n\n ");
-        for (QString& a : args)
+        for (QString &a : args)
             if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1) + QStringLiteral(".txt"));
         QString out, err;
         QCOMPARE(run(zorlprint(), args, &out, &err), code);
-        QVERIFY2(err.contains(QLatin1String("zorlprint: ")) && err.contains(message), qPrintable(err));
+        QVERIFY2(err.contains(QLatin1String("zorlprint: ")) && err.contains(message),
+                 qPrintable(err));
     }
 };
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("ZORLPRINT_CUPS_SESSION")) {
         fputs("SKIP: no CUPS print session was started (scripts/cups-session.sh)\n", stdout);
         return skip_code;

@@ -11,13 +11,12 @@ class tst_zorlprint_loader : public QObject {
     Q_OBJECT
 
 private slots:
-    void creates_the_object_with_placed_settings()
-    {
-        const auto handle =
-            tav::create_print_object(QStringLiteral("ZorlPrintCtrl.ZorlPrint"), {QStringLiteral(ZORLPRINT_BUILD_DIR)});
+    void creates_the_object_with_placed_settings() {
+        const auto handle = tav::create_print_object(QStringLiteral("ZorlPrintCtrl.ZorlPrint"),
+                                                     {QStringLiteral(ZORLPRINT_BUILD_DIR)});
         QVERIFY2(handle.object, qPrintable(handle.error));
         QVERIFY(handle.error.isEmpty());
-        _ZorlPrint& print = *handle.object;
+        _ZorlPrint &print = *handle.object;
         QCOMPARE(print.FontName().value, QStringLiteral("Times New Roman"));
         QCOMPARE(print.FontSize().value, std::int16_t(11));
         QCOMPARE(print.Font().value->pointSizeF(), 11.25);
@@ -28,20 +27,21 @@ private slots:
         QCOMPARE(print.BottomMargin().value, 1440);
     }
 
-    void says_why_printing_is_not_possible_data()
-    {
+    void says_why_printing_is_not_possible_data() {
         QTest::addColumn<QString>("setup"); // what the search folder holds
         QTest::addColumn<QString>("class_name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no library") << QStringLiteral("empty") << QStringLiteral("ZorlPrintCtrl.ZorlPrint")
-                                    << QStringLiteral("was not found");
-        QTest::newRow("broken library") << QStringLiteral("garbage") << QStringLiteral("ZorlPrintCtrl.ZorlPrint")
-                                        << QStringLiteral("could not be loaded");
-        QTest::newRow("unknown class") << QStringLiteral("build") << QStringLiteral("ZorlPrintCtrl.Other")
-                                       << QStringLiteral("no class named \"ZorlPrintCtrl.Other\"");
+        QTest::newRow("no library")
+            << QStringLiteral("empty") << QStringLiteral("ZorlPrintCtrl.ZorlPrint")
+            << QStringLiteral("was not found");
+        QTest::newRow("broken library")
+            << QStringLiteral("garbage") << QStringLiteral("ZorlPrintCtrl.ZorlPrint")
+            << QStringLiteral("could not be loaded");
+        QTest::newRow("unknown class")
+            << QStringLiteral("build") << QStringLiteral("ZorlPrintCtrl.Other")
+            << QStringLiteral("no class named \"ZorlPrintCtrl.Other\"");
     }
-    void says_why_printing_is_not_possible()
-    {
+    void says_why_printing_is_not_possible() {
         QFETCH(QString, setup);
         QFETCH(QString, class_name);
         QFETCH(QString, reason);
@@ -49,10 +49,12 @@ private slots:
         QString folder = dir.path();
         if (setup == QLatin1String("build")) folder = QStringLiteral(ZORLPRINT_BUILD_DIR);
         if (setup == QLatin1String("garbage"))
-            QVERIFY(write_file(dir.filePath(QStringLiteral(ZORLPRINT_LIBRARY_FILE)), "not a library"));
+            QVERIFY(
+                write_file(dir.filePath(QStringLiteral(ZORLPRINT_LIBRARY_FILE)), "not a library"));
         const auto handle = tav::create_print_object(class_name, {folder});
         QVERIFY(!handle.object);
-        QVERIFY2(handle.error.startsWith(QLatin1String("Printing is not possible: ")), qPrintable(handle.error));
+        QVERIFY2(handle.error.startsWith(QLatin1String("Printing is not possible: ")),
+                 qPrintable(handle.error));
         QVERIFY2(handle.error.contains(reason), qPrintable(handle.error));
     }
 };

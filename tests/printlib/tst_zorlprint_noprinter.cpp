@@ -21,15 +21,13 @@ class tst_zorlprint_noprinter : public QObject {
     QString text_file_;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
         text_file_ = dir_.filePath(QStringLiteral("report.txt"));
         QVERIFY(write_file(text_file_, "Nothing will print this.\n"));
     }
 
-    void printing_fails_with_a_clear_status()
-    {
+    void printing_fails_with_a_clear_status() {
         ZorlPrint print;
         const ZorlStatus text = print.PrintText(QStringLiteral("Hello"));
         QCOMPARE(text.code, ZorlStatus::NoPrinter);
@@ -39,8 +37,7 @@ private slots:
         QCOMPARE(file.value, false);
     }
 
-    void printer_settings_report_the_missing_printer()
-    {
+    void printer_settings_report_the_missing_printer() {
         ZorlPrint print;
         QCOMPARE(print.SelPrinter().status.code, ZorlStatus::NoPrinter);
         QCOMPARE(print.PrinterDriverName().status.code, ZorlStatus::NoPrinter);
@@ -50,8 +47,7 @@ private slots:
         QVERIFY(print.SelPrinter(QStringLiteral("PDF")).ok());
     }
 
-    void object_settings_work_without_a_printer()
-    {
+    void object_settings_work_without_a_printer() {
         ZorlPrint print;
         QVERIFY(print.FontName(QStringLiteral("Liberation Sans")).ok());
         QCOMPARE(print.FontName().value, QStringLiteral("Liberation Sans"));
@@ -59,23 +55,23 @@ private slots:
         QCOMPARE(print.FontSize().value, std::int16_t(9));
     }
 
-    void command_line_fails_clearly()
-    {
+    void command_line_fails_clearly() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(dead_socket));
-        for (const QStringList& args : {QStringList{text_file_},
-                                        QStringList{QStringLiteral("--printer"), QStringLiteral("PDF"), text_file_}}) {
+        for (const QStringList &args :
+             {QStringList{text_file_},
+              QStringList{QStringLiteral("--printer"), QStringLiteral("PDF"), text_file_}}) {
             QString out, err;
             const int code = run(QStringLiteral(ZORLPRINT_EXE), args, &out, &err, env);
             QCOMPARE(code, 1);
-            QVERIFY2(err.contains(QLatin1String("zorlprint: cannot print: No printer is available")),
-                     qPrintable(err));
+            QVERIFY2(
+                err.contains(QLatin1String("zorlprint: cannot print: No printer is available")),
+                qPrintable(err));
         }
     }
 };
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char *argv[]) {
     qputenv("CUPS_SERVER", dead_socket);
     QGuiApplication app(argc, argv);
     tst_zorlprint_noprinter test;

@@ -18,32 +18,30 @@ namespace {
 
 constexpr double inch = 72.0; // points
 
-QPageLayout paper(QPageSize::PageSizeId size, double printable_offset_pt)
-{
+QPageLayout paper(QPageSize::PageSizeId size, double printable_offset_pt) {
     const QMarginsF m(printable_offset_pt, printable_offset_pt, printable_offset_pt,
                       printable_offset_pt);
     return QPageLayout(QPageSize(size), QPageLayout::Portrait, m, QPageLayout::Point);
 }
 
-QString numbered_lines(int count)
-{
+QString numbered_lines(int count) {
     QStringList lines;
-    for (int i = 1; i <= count; ++i) lines << QStringLiteral("Line %1 of the report").arg(i, 4, 10, QLatin1Char('0'));
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("Line %1 of the report").arg(i, 4, 10, QLatin1Char('0'));
     return lines.join(u'\n');
 }
 
-QString one_long_paragraph(int words)
-{
+QString one_long_paragraph(int words) {
     QStringList w;
-    for (int i = 1; i <= words; ++i) w << QStringLiteral("w%1").arg(i, 5, 10, QLatin1Char('0'));
+    for (int i = 1; i <= words; ++i)
+        w << QStringLiteral("w%1").arg(i, 5, 10, QLatin1Char('0'));
     return w.join(u' ');
 }
 
 // Distance between the tops of consecutive lines on a page.
-double line_pitch(const PdfPage& page)
-{
+double line_pitch(const PdfPage &page) {
     QList<double> tops;
-    for (const PdfWord& w : page.words)
+    for (const PdfWord &w : page.words)
         if (tops.isEmpty() || std::abs(tops.last() - w.box.top()) > 1.0) tops << w.box.top();
     return tops.size() < 2 ? 0.0 : (tops.last() - tops.first()) / (tops.size() - 1);
 }
@@ -57,16 +55,14 @@ class tst_zorlprint_pages : public QObject {
     QString pdf_;
     int capacity_ = 0; // lines of the default font on one A4 page within one-inch margins
 
-    QList<PdfPage> printed()
-    {
+    QList<PdfPage> printed() {
         QString error;
         auto pages = read_pdf(pdf_, &error);
         if (!error.isEmpty()) qWarning() << error;
         return pages;
     }
 
-    QString file_with(const QByteArray& bytes)
-    {
+    QString file_with(const QByteArray &bytes) {
         static int n = 0;
         const QString path = dir_.filePath(QStringLiteral("input%1.txt").arg(++n));
         write_file(path, bytes);
@@ -74,8 +70,7 @@ class tst_zorlprint_pages : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(dir_.isValid());
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
                  "pdftotext (poppler-utils) is needed to read the printed pages back");
@@ -89,8 +84,7 @@ private slots:
         QVERIFY(capacity_ > 10);
     }
 
-    void init()
-    {
+    void init() {
         QFile::remove(pdf_);
         zorl::print_to_pdf_file(pdf_, paper(QPageSize::A4, 0.25 * inch));
     }
@@ -99,23 +93,23 @@ private slots:
 
     // Every page but the last holds as many lines as fit; the next page begins with the first
     // character that did not fit, so no text is lost or repeated.
-    void pages_break_at_first_character_that_did_not_fit_data()
-    {
+    void pages_break_at_first_character_that_did_not_fit_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("numbered lines") << numbered_lines(300);
         QTest::newRow("one paragraph wrapped over pages") << one_long_paragraph(4000);
-        QTest::newRow("CR LF line ends") << numbered_lines(150).replace(u'\n', QStringLiteral("\r\n"));
+        QTest::newRow("CR LF line ends")
+            << numbered_lines(150).replace(u'\n', QStringLiteral("\r\n"));
         QTest::newRow("long wrapped lines among short ones")
             << (numbered_lines(40) + u'\n' + one_long_paragraph(1500) + u'\n' + numbered_lines(70));
     }
-    void pages_break_at_first_character_that_did_not_fit()
-    {
+    void pages_break_at_first_character_that_did_not_fit() {
         QFETCH(QString, text);
         ZorlPrint print;
         QVERIFY(print.PrintText(text).ok());
         const auto pages = printed();
         QVERIFY(pages.size() > 1);
-        QCOMPARE(all_words(pages), text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+        QCOMPARE(all_words(pages),
+                 text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
 
         const double pitch = line_pitch(pages.first());
         const double room = pages.first().size.height() - 2 * inch;
@@ -124,8 +118,7 @@ private slots:
             QCOMPARE(pages[i].lines().size(), fit);
     }
 
-    void one_page_or_more_data()
-    {
+    void one_page_or_more_data() {
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("ending");
         QTest::addColumn<int>("pages");
@@ -135,8 +128,7 @@ private slots:
         QTest::newRow("one line more") << 1 << QString() << 2;
         QTest::newRow("three short lines") << -1 << QString() << 1;
     }
-    void one_page_or_more()
-    {
+    void one_page_or_more() {
         QFETCH(int, lines);
         QFETCH(QString, ending);
         QFETCH(int, pages);
@@ -150,8 +142,7 @@ private slots:
     }
 
     // Margins are measured from the paper's edges whatever the printer's printable area.
-    void text_lies_within_margins_from_paper_edges_data()
-    {
+    void text_lies_within_margins_from_paper_edges_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<double>("offset");
         QTest::addColumn<QList<int>>("margins"); // left, top, right, bottom in twips
@@ -163,8 +154,7 @@ private slots:
         QTest::newRow("A4, printable area from 0.5 in, uneven margins")
             << int(QPageSize::A4) << 0.5 * inch << QList<int>{720, 2160, 2880, 1080};
     }
-    void text_lies_within_margins_from_paper_edges()
-    {
+    void text_lies_within_margins_from_paper_edges() {
         QFETCH(int, size);
         QFETCH(double, offset);
         QFETCH(QList<int>, margins);
@@ -177,31 +167,38 @@ private slots:
         QVERIFY(print.PrintText(one_long_paragraph(3000)).ok());
         const auto pages = printed();
         QVERIFY(pages.size() > 1);
-        const PdfPage& page = pages.first();
+        const PdfPage &page = pages.first();
         const double left = margins[0] / 20.0, top = margins[1] / 20.0;
         const double right = page.size.width() - margins[2] / 20.0;
         const double bottom = page.size.height() - margins[3] / 20.0;
 
-        const PdfWord& first = page.words.first();
+        const PdfWord &first = page.words.first();
         QVERIFY2(std::abs(first.box.left() - left) < 0.5,
-                 qPrintable(QStringLiteral("first word at x %1, margin at %2").arg(first.box.left()).arg(left)));
+                 qPrintable(QStringLiteral("first word at x %1, margin at %2")
+                                .arg(first.box.left())
+                                .arg(left)));
         // The word box starts at the glyphs' ascent, a hair below the line's top.
-        QVERIFY2(first.box.top() >= top - 0.5 && first.box.top() < top + 2.0,
-                 qPrintable(QStringLiteral("first line at y %1, margin at %2").arg(first.box.top()).arg(top)));
+        QVERIFY2(
+            first.box.top() >= top - 0.5 && first.box.top() < top + 2.0,
+            qPrintable(
+                QStringLiteral("first line at y %1, margin at %2").arg(first.box.top()).arg(top)));
         double widest = 0, lowest = 0;
-        for (const PdfWord& w : page.words) {
+        for (const PdfWord &w : page.words) {
             widest = std::max(widest, w.box.right());
             lowest = std::max(lowest, w.box.bottom());
             QVERIFY(w.box.left() >= left - 0.5);
         }
-        QVERIFY2(widest <= right + 0.5 && widest > right - 40,
-                 qPrintable(QStringLiteral("lines end at x %1, right margin at %2").arg(widest).arg(right)));
-        QVERIFY2(lowest <= bottom + 0.5 && lowest > bottom - 2 * line_pitch(page),
-                 qPrintable(QStringLiteral("text ends at y %1, bottom margin at %2").arg(lowest).arg(bottom)));
+        QVERIFY2(
+            widest <= right + 0.5 && widest > right - 40,
+            qPrintable(
+                QStringLiteral("lines end at x %1, right margin at %2").arg(widest).arg(right)));
+        QVERIFY2(
+            lowest <= bottom + 0.5 && lowest > bottom - 2 * line_pitch(page),
+            qPrintable(
+                QStringLiteral("text ends at y %1, bottom margin at %2").arg(lowest).arg(bottom)));
     }
 
-    void draw_rectangle_is_relative_to_printable_area_data()
-    {
+    void draw_rectangle_is_relative_to_printable_area_data() {
         QTest::addColumn<QPointF>("offset");
         QTest::addColumn<QList<int>>("margins");
         QTest::addColumn<QRectF>("expected");
@@ -216,24 +213,22 @@ private slots:
             << QRectF(QPointF(INT_MAX - 360.0, INT_MIN - 360.0),
                       QPointF(11906.0 - INT_MAX - 360.0, 16838.0 - 360.0));
     }
-    void draw_rectangle_is_relative_to_printable_area()
-    {
+    void draw_rectangle_is_relative_to_printable_area() {
         QFETCH(QPointF, offset);
         QFETCH(QList<int>, margins);
         QFETCH(QRectF, expected);
         const zorl::PageGeometry page{QSizeF(11906, 16838), offset};
-        QCOMPARE(zorl::draw_rectangle(page, margins[0], margins[1], margins[2], margins[3]), expected);
+        QCOMPARE(zorl::draw_rectangle(page, margins[0], margins[1], margins[2], margins[3]),
+                 expected);
     }
 
-    void margins_leaving_no_room_fail_clearly_data()
-    {
+    void margins_leaving_no_room_fail_clearly_data() {
         QTest::addColumn<QList<int>>("margins");
         QTest::newRow("left and right cover the width") << QList<int>{6000, 1440, 6000, 1440};
         QTest::newRow("top and bottom cover the height") << QList<int>{1440, 9000, 1440, 9000};
         QTest::newRow("largest margins") << QList<int>{INT_MAX, INT_MAX, INT_MAX, INT_MAX};
     }
-    void margins_leaving_no_room_fail_clearly()
-    {
+    void margins_leaving_no_room_fail_clearly() {
         QFETCH(QList<int>, margins);
         ZorlPrint print;
         print.LeftMargin(margins[0]);
@@ -249,8 +244,7 @@ private slots:
 
     // A line taller than the space between the margins goes on a page of its own rather than
     // stopping the page loop.
-    void lines_taller_than_the_page_still_advance()
-    {
+    void lines_taller_than_the_page_still_advance() {
         ZorlPrint print;
         QVERIFY(print.FontSize(900).ok());
         QVERIFY(print.PrintText(QStringLiteral("A\nB\nC")).ok());
@@ -258,8 +252,7 @@ private slots:
         QCOMPARE(pages.size(), 3);
     }
 
-    void blank_or_missing_files_print_nothing_data()
-    {
+    void blank_or_missing_files_print_nothing_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("content"); // written to `path` when not null
         QTest::newRow("empty path") << QString() << QByteArray();
@@ -267,11 +260,10 @@ private slots:
         QTest::newRow("missing file") << QStringLiteral("no-such-file.txt") << QByteArray();
         QTest::newRow("a folder") << QStringLiteral(".") << QByteArray();
         QTest::newRow("empty file") << QStringLiteral("empty.txt") << QByteArray("");
-        QTest::newRow("blanks and line breaks") << QStringLiteral("blank.txt")
-                                                << QByteArray("  \r\n\t\n   \n\r\n ");
+        QTest::newRow("blanks and line breaks")
+            << QStringLiteral("blank.txt") << QByteArray("  \r\n\t\n   \n\r\n ");
     }
-    void blank_or_missing_files_print_nothing()
-    {
+    void blank_or_missing_files_print_nothing() {
         QFETCH(QString, path);
         QFETCH(QByteArray, content);
         QString full = path;
@@ -284,43 +276,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(pdf_));
     }
 
-    void blank_text_prints_nothing()
-    {
+    void blank_text_prints_nothing() {
         ZorlPrint print;
         QVERIFY(print.PrintText(QString()).ok());
         QVERIFY(print.PrintText(QStringLiteral(" \r\n\t ")).ok());
         QVERIFY(!QFileInfo::exists(pdf_));
     }
 
-    void path_surrounded_by_blanks_is_printed()
-    {
+    void path_surrounded_by_blanks_is_printed() {
         const QString path = file_with("Surrounded by blanks\r\nsecond line\r\n");
         ZorlPrint print;
         const auto result = print.PrintFile(QStringLiteral("  ") + path + QStringLiteral("   "));
         QVERIFY2(result.ok(), qPrintable(result.status.message));
         QCOMPARE(result.value, true);
-        QCOMPARE(printed().first().lines(),
-                 (QStringList{QStringLiteral("Surrounded by blanks"), QStringLiteral("second line")}));
+        QCOMPARE(printed().first().lines(), (QStringList{QStringLiteral("Surrounded by blanks"),
+                                                         QStringLiteral("second line")}));
     }
 
     // Files are read as UTF-8, so every character typed prints; a file that is not UTF-8 is read
     // as the 8-bit text it must then be, never as replacement marks.
-    void characters_print_as_typed_data()
-    {
+    void characters_print_as_typed_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Nordic letters") << QByteArray("Äiti öljyä Åland ÖÄÅ") << QStringLiteral("Äiti öljyä Åland ÖÄÅ");
-        QTest::newRow("euro sign and dashes") << QByteArray("€ 100 – 200 — “lainaus”")
-                                              << QStringLiteral("€ 100 – 200 — “lainaus”");
-        QTest::newRow("no ligatures in office") << QByteArray("office ffi fl ffl")
-                                                << QStringLiteral("office ffi fl ffl");
+        QTest::newRow("Nordic letters")
+            << QByteArray("Äiti öljyä Åland ÖÄÅ") << QStringLiteral("Äiti öljyä Åland ÖÄÅ");
+        QTest::newRow("euro sign and dashes")
+            << QByteArray("€ 100 – 200 — “lainaus”") << QStringLiteral("€ 100 – 200 — “lainaus”");
+        QTest::newRow("no ligatures in office")
+            << QByteArray("office ffi fl ffl") << QStringLiteral("office ffi fl ffl");
         QTest::newRow("Greek") << QByteArray("αβγ Ωμέγα") << QStringLiteral("αβγ Ωμέγα");
-        QTest::newRow("byte order mark dropped") << QByteArray("\xEF\xBB\xBFStart here")
-                                                 << QStringLiteral("Start here");
-        QTest::newRow("8-bit file") << QByteArray("\xC4iti \xF6ljy\xE4 \xC5land") << QStringLiteral("Äiti öljyä Åland");
+        QTest::newRow("byte order mark dropped")
+            << QByteArray("\xEF\xBB\xBFStart here") << QStringLiteral("Start here");
+        QTest::newRow("8-bit file")
+            << QByteArray("\xC4iti \xF6ljy\xE4 \xC5land") << QStringLiteral("Äiti öljyä Åland");
     }
-    void characters_print_as_typed()
-    {
+    void characters_print_as_typed() {
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
         ZorlPrint print;
@@ -329,20 +319,18 @@ private slots:
         QCOMPARE(printed().first().lines(), QStringList{expected});
     }
 
-    void font_reaches_the_paper_data()
-    {
+    void font_reaches_the_paper_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QString>("embedded");
-        QTest::newRow("Times New Roman by its metric twin") << QStringLiteral("Times New Roman") << false
-                                                            << QStringLiteral("LiberationSerif");
-        QTest::newRow("name with blanks and other case") << QStringLiteral("  liberation MONO ") << false
-                                                         << QStringLiteral("LiberationMono");
+        QTest::newRow("Times New Roman by its metric twin")
+            << QStringLiteral("Times New Roman") << false << QStringLiteral("LiberationSerif");
+        QTest::newRow("name with blanks and other case")
+            << QStringLiteral("  liberation MONO ") << false << QStringLiteral("LiberationMono");
         QTest::newRow("bold") << QStringLiteral("Times New Roman") << true
                               << QStringLiteral("LiberationSerif-Bold");
     }
-    void font_reaches_the_paper()
-    {
+    void font_reaches_the_paper() {
         QFETCH(QString, family);
         QFETCH(bool, bold);
         QFETCH(QString, embedded);
@@ -354,8 +342,7 @@ private slots:
         QVERIFY2(pdf_has_font(pdf_, embedded), qPrintable(pdf_fonts(pdf_)));
     }
 
-    void orientation_turns_the_paper()
-    {
+    void orientation_turns_the_paper() {
         ZorlPrint print;
         QVERIFY(print.Orientation(Orientation::Landscape).ok());
         const ZorlStatus printed_ok = print.PrintText(QStringLiteral("Across the paper"));
@@ -366,8 +353,7 @@ private slots:
         QVERIFY(std::abs(pages.first().words.first().box.left() - inch) < 0.5);
     }
 
-    void failed_job_is_reported()
-    {
+    void failed_job_is_reported() {
         zorl::print_to_pdf_file(dir_.filePath(QStringLiteral("no-such-folder/out.pdf")),
                                 paper(QPageSize::A4, 0));
         ZorlPrint print;

@@ -11,8 +11,7 @@ class tst_zorlprint_settings : public QObject {
     Q_OBJECT
 
 private slots:
-    void new_object_has_the_defaults()
-    {
+    void new_object_has_the_defaults() {
         ZorlPrint print;
         QCOMPARE(print.FontName().value, QStringLiteral("Times New Roman"));
         QCOMPARE(print.FontSize().value, std::int16_t(11));
@@ -25,8 +24,7 @@ private slots:
     }
 
     // Only a font the system can print with is taken, and then exactly as written.
-    void font_name_data()
-    {
+    void font_name_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("taken");
         QTest::newRow("installed family") << QStringLiteral("Liberation Serif") << true;
@@ -36,8 +34,7 @@ private slots:
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("blank") << QStringLiteral("   ") << false;
     }
-    void font_name()
-    {
+    void font_name() {
         QFETCH(QString, name);
         QFETCH(bool, taken);
         ZorlPrint print;
@@ -45,8 +42,7 @@ private slots:
         QCOMPARE(print.FontName().value, taken ? name : QStringLiteral("Times New Roman"));
     }
 
-    void font_size()
-    {
+    void font_size() {
         ZorlPrint print;
         QVERIFY(print.FontSize(14).ok());
         QCOMPARE(print.FontSize().value, std::int16_t(14));
@@ -57,22 +53,19 @@ private slots:
     }
 
     // The font object keeps its size when given one it cannot have; the caller must hear so.
-    void font_size_that_cannot_print_is_refused_data()
-    {
+    void font_size_that_cannot_print_is_refused_data() {
         QTest::addColumn<int>("size");
         QTest::newRow("zero") << 0;
         QTest::newRow("negative") << -12;
     }
-    void font_size_that_cannot_print_is_refused()
-    {
+    void font_size_that_cannot_print_is_refused() {
         QFETCH(int, size);
         ZorlPrint print;
         QCOMPARE(print.FontSize(std::int16_t(size)).code, ZorlStatus::InvalidValue);
         QCOMPARE(print.FontSize().value, std::int16_t(11));
     }
 
-    void font_is_shared_by_reference()
-    {
+    void font_is_shared_by_reference() {
         ZorlPrint print;
         const FontRef own = print.Font().value;
         own->setPointSize(20);
@@ -92,24 +85,21 @@ private slots:
         QCOMPARE(other->pointSize(), 12);
     }
 
-    void font_object_is_required()
-    {
+    void font_object_is_required() {
         ZorlPrint print;
         const FontRef before = print.Font().value;
         QCOMPARE(print.Font(nullptr).code, ZorlStatus::InvalidValue);
         QVERIFY(print.Font().value == before);
     }
 
-    void margins_are_kept_as_given_data()
-    {
+    void margins_are_kept_as_given_data() {
         QTest::addColumn<int>("value");
         QTest::newRow("zero") << 0;
         QTest::newRow("negative") << -720;
         QTest::newRow("larger than any paper") << 99999999;
         QTest::newRow("smallest") << INT_MIN;
     }
-    void margins_are_kept_as_given()
-    {
+    void margins_are_kept_as_given() {
         QFETCH(int, value);
         ZorlPrint print;
         QVERIFY(print.LeftMargin(value).ok());
@@ -122,14 +112,14 @@ private slots:
         QCOMPARE(print.BottomMargin().value, value);
     }
 
-    void printer_names_match_ignoring_case_and_blanks_data()
-    {
+    void printer_names_match_ignoring_case_and_blanks_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("wanted");
         QTest::addColumn<int>("index");
         const QStringList queues{QStringLiteral("PDF"), QStringLiteral("Office_Laser")};
         QTest::newRow("exact") << queues << QStringLiteral("Office_Laser") << 1;
-        QTest::newRow("other case, blanks around") << queues << QStringLiteral("  office_LASER ") << 1;
+        QTest::newRow("other case, blanks around")
+            << queues << QStringLiteral("  office_LASER ") << 1;
         QTest::newRow("lower case") << queues << QStringLiteral("pdf") << 0;
         QTest::newRow("part of a name") << queues << QStringLiteral("Office") << -1;
         QTest::newRow("blank inside differs") << queues << QStringLiteral("Office Laser") << -1;
@@ -139,8 +129,7 @@ private slots:
             << QStringLiteral("A") << 0;
         QTest::newRow("no printers") << QStringList{} << QStringLiteral("PDF") << -1;
     }
-    void printer_names_match_ignoring_case_and_blanks()
-    {
+    void printer_names_match_ignoring_case_and_blanks() {
         QFETCH(QStringList, names);
         QFETCH(QString, wanted);
         QFETCH(int, index);
@@ -148,10 +137,10 @@ private slots:
     }
 
     // Needs the test session's CUPS queues PDF and Office_Laser.
-    void selection_lasts_for_the_thread_and_ignores_unknown_names()
-    {
+    void selection_lasts_for_the_thread_and_ignores_unknown_names() {
         const QStringList queues = QPrinterInfo::availablePrinterNames();
-        if (!queues.contains(QStringLiteral("PDF")) || !queues.contains(QStringLiteral("Office_Laser")))
+        if (!queues.contains(QStringLiteral("PDF")) ||
+            !queues.contains(QStringLiteral("Office_Laser")))
             QSKIP("the CUPS queues PDF and Office_Laser are not set up (no test print session)");
         ZorlPrint print;
         QVERIFY(print.SelPrinter(QStringLiteral("  office_LASER ")).ok());
@@ -169,8 +158,7 @@ private slots:
         QCOMPARE(print.SelPrinter().value, QStringLiteral("PDF"));
     }
 
-    void orientation_takes_only_printer_codes()
-    {
+    void orientation_takes_only_printer_codes() {
         // Redirected jobs stand in for a printer, so this runs without CUPS too.
         zorl::print_to_pdf_file(QStringLiteral("unused.pdf"), QPageLayout());
         ZorlPrint print;
