@@ -1,5 +1,6 @@
 #include "shell/tekstikoko.h"
 
+#include "printlib/zorlprint_loader.h"
 #include "shell/shared.h"
 
 #include <QDesktopServices>
@@ -7,7 +8,9 @@
 
 namespace tav {
 
-struct tekstikoko::PrintHolder {};
+struct tekstikoko::PrintHolder {
+    ZorlPrintHandle handle;
+};
 
 tekstikoko::tekstikoko(Shared& shared)
     : CryptoLight1(KdfCost::minimal()), shared_(shared), print_(std::make_unique<PrintHolder>())
@@ -23,6 +26,11 @@ tekstikoko::tekstikoko(Shared& shared)
     Label1 = make_label("Label1");
     Label2 = make_label("Label2");
     Label3 = make_label("Label3");
+
+    // The one print object of the run, created by its class name with its placed settings.
+    print_->handle = create_print_object(QStringLiteral("ZorlPrintCtrl.ZorlPrint"));
+    ZorlPrint1 = print_->handle.object.get();
+    print_unavailable_reason = print_->handle.error;
 }
 
 tekstikoko::~tekstikoko() = default;
