@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QApplication>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -55,6 +57,27 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = index.column() == 0 ? picture : text;
         option->decorationAlignment = index.column() == 0 ? picture : text;
+    }
+
+public:
+    // The style lays a decoration out at the left of an empty cell whatever its alignment, so the
+    // kind icon is painted here, centred in its cell over the cell's own background.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QIcon icon = opt.icon;
+        opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.text.clear();
+        opt.state &= ~QStyle::State_HasFocus;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
+        if (!icon.isNull()) icon.paint(painter, option.rect, picture);
     }
 };
 
