@@ -15,9 +15,9 @@ namespace {
 
 constexpr int target_count = 10000;
 
-EditorFixture &fixture() {
-    static EditorFixture *f = [] {
-        auto *fx = new EditorFixture;
+EditorFixture& fixture() {
+    static EditorFixture* f = [] {
+        auto* fx = new EditorFixture;
         fx->shared.db_connection.in_transaction([&] {
             for (int i = 0; i < target_count; ++i) {
                 const qint32 n = add_target(fx->shared, 3, QStringLiteral("Target %1").arg(i),
@@ -34,8 +34,8 @@ EditorFixture &fixture() {
     return *f;
 }
 
-void BM_load_targets(benchmark::State &state) {
-    EditorFixture &f = fixture();
+void BM_load_targets(benchmark::State& state) {
+    EditorFixture& f = fixture();
     for (auto _ : state) {
         // The aim button closes the four sets before loading; so does every caller.
         f.shared.rs_targets->close();
@@ -49,8 +49,8 @@ void BM_load_targets(benchmark::State &state) {
 }
 BENCHMARK(BM_load_targets)->Unit(benchmark::kMillisecond);
 
-void BM_choose_target(benchmark::State &state) {
-    EditorFixture &f = fixture();
+void BM_choose_target(benchmark::State& state) {
+    EditorFixture& f = fixture();
     f.shared.rs_targets->close();
     f.shared.rs_tools->close();
     f.shared.rs_period->close();
@@ -72,7 +72,7 @@ BENCHMARK(BM_choose_target)
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

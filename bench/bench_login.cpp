@@ -15,16 +15,16 @@ using namespace tav;
 
 namespace {
 
-QTemporaryDir& folder()
-{
+QTemporaryDir& folder() {
     static QTemporaryDir dir;
     return dir;
 }
-QString path(const char* f) { return folder().filePath(QString::fromLatin1(f)); }
+QString path(const char* f) {
+    return folder().filePath(QString::fromLatin1(f));
+}
 
 // A database with `targets` targets, each with three tools, encrypted as at shutdown.
-void prepare_database(int targets, KdfCost cost)
-{
+void prepare_database(int targets, KdfCost cost) {
     QFile::remove(path("velkari.tk"));
     create_database(path("velkari.tk"));
     {
@@ -59,8 +59,7 @@ void prepare_database(int targets, KdfCost cost)
 }
 
 // From OK to an open database: derive, decrypt, open with the exclusive lock.
-void BM_login(benchmark::State& state)
-{
+void BM_login(benchmark::State& state) {
     prepare_database(int(state.range(0)), KdfCost::moderate());
     const qint64 size = QFile(path("velkari.tk_sal")).size();
     for (auto _ : state) {
@@ -75,21 +74,20 @@ void BM_login(benchmark::State& state)
 }
 BENCHMARK(BM_login)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_derive_key(benchmark::State& state)
-{
+void BM_derive_key(benchmark::State& state) {
     QFile f(path("tiny"));
     f.open(QIODevice::WriteOnly);
     f.close();
     const KdfCost cost = state.range(0) ? KdfCost::moderate() : KdfCost::minimal();
     CryptoLight crypto(cost);
     crypto.set_key(QStringLiteral("Password"));
-    for (auto _ : state) crypto.encrypt_file(path("tiny"), path("tiny_sal"));
+    for (auto _ : state)
+        crypto.encrypt_file(path("tiny"), path("tiny_sal"));
     state.SetLabel(state.range(0) ? "database cost (ops 3, 256 MiB)" : "profile cost (minimal)");
 }
 BENCHMARK(BM_derive_key)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_throughput(benchmark::State& state)
-{
+void BM_throughput(benchmark::State& state) {
     const bool decrypt = state.range(0) == 1;
     QByteArray data(16 * 1024 * 1024, 'x');
     QFile f(path("big"));
@@ -100,8 +98,10 @@ void BM_throughput(benchmark::State& state)
     crypto.set_key(QStringLiteral("Password"));
     crypto.encrypt_file(path("big"), path("big_sal"));
     for (auto _ : state) {
-        if (decrypt) crypto.decrypt_file(path("big_sal"), path("big_back"));
-        else crypto.encrypt_file(path("big"), path("big_sal"));
+        if (decrypt)
+            crypto.decrypt_file(path("big_sal"), path("big_back"));
+        else
+            crypto.encrypt_file(path("big"), path("big_sal"));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * data.size());
     state.SetLabel(decrypt ? "decrypt 16 MiB" : "encrypt 16 MiB");
@@ -110,8 +110,7 @@ BENCHMARK(BM_throughput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,10 +8,11 @@
 
 namespace tav {
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
-QString data_source_of(const QString& connection_text)
-{
+QString data_source_of(const QString& connection_text) {
     const QString key = QStringLiteral("data source = ");
     qsizetype at = connection_text.indexOf(key, 0, Qt::CaseInsensitive);
     if (at < 0) throw DbError("The connection text names no data source.");
@@ -20,25 +21,23 @@ QString data_source_of(const QString& connection_text)
     return path;
 }
 
-void Connection::raise(const char* what) const
-{
+void Connection::raise(const char* what) const {
     QString message = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory");
     if (what && *what) message = QStringLiteral("%1: %2").arg(QString::fromUtf8(what), message);
     throw DbError(message.toStdString());
 }
 
-void Connection::open(const QString& connection_text, int timeout_seconds)
-{
+void Connection::open(const QString& connection_text, int timeout_seconds) {
     open_file(data_source_of(connection_text), timeout_seconds);
 }
 
-void Connection::open_file(const QString& path, int timeout_seconds)
-{
+void Connection::open_file(const QString& path, int timeout_seconds) {
     close();
     const QByteArray name = QFile::encodeName(path);
     if (!QFile::exists(path))
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path).toStdString());
-    int rc = sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     try {
         if (rc != SQLITE_OK) raise("Cannot open the database");
         sqlite3_busy_timeout(db_, timeout_seconds * 1000);
@@ -54,7 +53,9 @@ void Connection::open_file(const QString& path, int timeout_seconds)
         int app_id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
         sqlite3_finalize(st);
         if (app_id != sql::application_id)
-            throw DbError(QStringLiteral("'%1' is not a database of Orlemund Tavrelon.").arg(path).toStdString());
+            throw DbError(QStringLiteral("'%1' is not a database of Orlemund Tavrelon.")
+                              .arg(path)
+                              .toStdString());
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -63,16 +64,14 @@ void Connection::open_file(const QString& path, int timeout_seconds)
     path_ = path;
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (!db_) return;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
 }
 
-void Connection::exec(const char* sql)
-{
+void Connection::exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         QString message = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
@@ -81,27 +80,29 @@ void Connection::exec(const char* sql)
     }
 }
 
-bool Connection::in_transaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Connection::in_transaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
-void create_database(const QString& path)
-{
+void create_database(const QString& path) {
     if (QFile::exists(path))
         throw DbError(QStringLiteral("'%1' exists already.").arg(path).toStdString());
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
     const mode_t old_mask = ::umask(077); // the plain database is the user's alone
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ::umask(old_mask);
     char* err = nullptr;
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql::create_schema(), nullptr, nullptr, &err);
-    QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    QString message =
+        rc == SQLITE_OK ? QString() : QString::fromUtf8(err ? err : sqlite3_errmsg(db));
     sqlite3_free(err);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) throw DbError(message.toStdString());
 }
 
-bool is_intact_database(const QString& path)
-{
+bool is_intact_database(const QString& path) {
     if (!QFile::exists(path)) return false;
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
@@ -124,10 +125,11 @@ bool is_intact_database(const QString& path)
         sqlite3_finalize(st);
     }
     if (ok) {
-        if (sqlite3_prepare_v2(db,
-                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                               "('tavoite', 'keino', 'tark_vali2', 'toiminta2')",
-                               -1, &st, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(
+                db,
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                "('tavoite', 'keino', 'tark_vali2', 'toiminta2')",
+                -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             ok = sqlite3_column_int(st, 0) == 4;
         else

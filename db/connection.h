@@ -33,8 +33,7 @@ public:
     // Runs statements that return no rows.
     void exec(const char* sql);
     // Runs fn inside one transaction: all its changes are kept, or none.
-    template <typename Fn> void in_transaction(Fn&& fn)
-    {
+    template <typename Fn> void in_transaction(Fn&& fn) {
         exec("BEGIN");
         try {
             fn();

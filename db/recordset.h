@@ -68,12 +68,12 @@ private:
     QString sql_prefix_;
     qint64 number_ = 0;
     QString table_;
-    QString key_column_;       // the declared INTEGER PRIMARY KEY, empty when the table has none
+    QString key_column_; // the declared INTEGER PRIMARY KEY, empty when the table has none
     QVector<QString> columns_;
     QVector<bool> is_date_;
     QHash<QString, int> index_; // lower-case name -> column
     QVector<Row> rows_;
-    int pos_ = -1;              // -1 BOF, rows_.size() EOF
+    int pos_ = -1; // -1 BOF, rows_.size() EOF
     bool current_deleted_ = false;
 };
 

@@ -2,8 +2,7 @@
 
 namespace tav::sql {
 
-const char* create_schema()
-{
+const char* create_schema() {
     return R"sql(
 PRAGMA application_id = 1413568082;
 PRAGMA user_version = 1;

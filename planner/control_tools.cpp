@@ -16,7 +16,7 @@ qint16 to_16_bit(double value) {
 }
 
 // Index just after the n-th visible character (or the text's end).
-qsizetype visible_end(const QString &text, int n) {
+qsizetype visible_end(const QString& text, int n) {
     if (n <= 0) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
@@ -26,7 +26,7 @@ qsizetype visible_end(const QString &text, int n) {
     return text.size();
 }
 
-QString visible_left(const QString &text, int n) {
+QString visible_left(const QString& text, int n) {
     return text.left(visible_end(text, n));
 }
 
@@ -37,7 +37,7 @@ QString tool_icon_file(qint64 kategoria) {
                                    : QString();
 }
 
-QString shown_principle(const QString &teksti) {
+QString shown_principle(const QString& teksti) {
     // Never more visible characters than code units, so short texts skip the character walk.
     if (teksti.size() <= principle_shown_length || visible_length(teksti) <= principle_shown_length)
         return teksti;
@@ -61,7 +61,7 @@ int tool_row_height(int label_height, int line_estimate) {
     return label_height > line_estimate ? label_height : line_estimate;
 }
 
-ToolTextCheck check_tool_texts(const QString &name, const QString &principle) {
+ToolTextCheck check_tool_texts(const QString& name, const QString& principle) {
     if (name.isEmpty() || principle.isEmpty()) return ToolTextCheck::Empty;
     if (visible_length(name) > max_tool_name_length) return ToolTextCheck::NameTooLong;
     return ToolTextCheck::Ok;

@@ -12,8 +12,8 @@ namespace tav {
 // The kinds of control tool, indexed by kategoria of keino (0-5): caption in the editor and the
 // icon file in the data folder, the same in the list and in the editor.
 struct ToolKind {
-    const char *caption;
-    const char *icon_file;
+    const char* caption;
+    const char* icon_file;
 };
 inline constexpr int tool_kind_count = 6;
 inline constexpr ToolKind tool_kinds[tool_kind_count] = {
@@ -29,7 +29,7 @@ QString tool_icon_file(qint64 kategoria);
 
 // The principle as the list shows it: longer than 200 characters, its first 200 and "...".
 inline constexpr int principle_shown_length = 200;
-QString shown_principle(const QString &teksti);
+QString shown_principle(const QString& teksti);
 
 // Row heights of the list, in twips.
 inline constexpr int empty_tool_row_height = 336;
@@ -48,6 +48,6 @@ int tool_row_height(int label_height, int line_estimate);
 // (visible_length), so "ä" is one however it is stored.
 inline constexpr int max_tool_name_length = max_name_length;
 enum class ToolTextCheck { Ok, Empty, NameTooLong };
-ToolTextCheck check_tool_texts(const QString &name, const QString &principle);
+ToolTextCheck check_tool_texts(const QString& name, const QString& principle);
 
 } // namespace tav

@@ -21,7 +21,7 @@ public:
     using QPushButton::QPushButton;
 
 protected:
-    void paintEvent(QPaintEvent *) override {
+    void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionButton opt;
         initStyleOption(&opt);
@@ -44,7 +44,7 @@ protected:
 
 } // namespace
 
-frm_paam_val::frm_paam_val(Shared &shared, QWidget *parent)
+frm_paam_val::frm_paam_val(Shared& shared, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), shared_(shared) {
     setObjectName(QStringLiteral("frm_paam_val"));
     setWindowTitle(shared_.program_title);
@@ -64,13 +64,13 @@ frm_paam_val::frm_paam_val(Shared &shared, QWidget *parent)
     Label1->setFont(heading);
     Label1->setGeometry(px_rect(240, 120, 4365, 375));
 
-    QPushButton **places[] = {&cmd_tyo, &Command3, &Command5, &Command7, &Command6, &Command1};
+    QPushButton** places[] = {&cmd_tyo, &Command3, &Command5, &Command7, &Command6, &Command1};
     const int lefts[] = {240, 1920, 3600};
     const int tops[] = {720, 2040};
-    QWidget *previous = nullptr;
+    QWidget* previous = nullptr;
     for (int i = 0; i < 6; ++i) {
-        const Aim &aim = aims[i];
-        auto *b = new PicturedButton(QString::fromUtf8(aim.name), this);
+        const Aim& aim = aims[i];
+        auto* b = new PicturedButton(QString::fromUtf8(aim.name), this);
         b->setObjectName(QString::fromLatin1(aim.button));
         QFont f = b->font();
         f.setPointSizeF(8.25);
@@ -95,7 +95,7 @@ void frm_paam_val::choose(qint16 category) {
     accept();
 }
 
-void frm_paam_val::keyPressEvent(QKeyEvent *event) {
+void frm_paam_val::keyPressEvent(QKeyEvent* event) {
     // The dialog has no Cancel button, so Escape does not close it: an aim must be chosen.
     if (event->key() == Qt::Key_Escape) {
         event->accept();

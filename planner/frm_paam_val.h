@@ -14,16 +14,16 @@ struct Shared;
 class frm_paam_val : public QDialog {
     Q_OBJECT
 public:
-    explicit frm_paam_val(Shared &shared, QWidget *parent = nullptr);
+    explicit frm_paam_val(Shared& shared, QWidget* parent = nullptr);
 
-    QLabel *Label1 = nullptr;
+    QLabel* Label1 = nullptr;
     // In the order of the aim numbers 1-6 (also the tab order).
-    QPushButton *cmd_tyo = nullptr;
-    QPushButton *Command3 = nullptr;
-    QPushButton *Command5 = nullptr;
-    QPushButton *Command7 = nullptr;
-    QPushButton *Command6 = nullptr;
-    QPushButton *Command1 = nullptr;
+    QPushButton* cmd_tyo = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command1 = nullptr;
 
     void cmd_tyo_Click() { choose(1); }
     void Command3_Click() { choose(2); }
@@ -33,11 +33,11 @@ public:
     void Command1_Click() { choose(6); }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void choose(qint16 category);
-    Shared &shared_;
+    Shared& shared_;
 };
 
 } // namespace tav

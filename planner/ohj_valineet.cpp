@@ -24,14 +24,14 @@ const QString long_name_refused = QStringLiteral("The maximum length of the name
 const QString remove_question = QStringLiteral("Do you want to remove this control tool?");
 const QString already_removed = QStringLiteral("All data fields are already removed.");
 
-QFont form_font(const QWidget &w, double points, bool bold) {
+QFont form_font(const QWidget& w, double points, bool bold) {
     QFont f = w.font();
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
 }
 
-template <typename W> W *place(W *w, const char *name, int left, int top, int width, int height) {
+template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height) {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(px_rect(left, top, width, height));
     return w;
@@ -39,7 +39,7 @@ template <typename W> W *place(W *w, const char *name, int left, int top, int wi
 
 } // namespace
 
-ohj_valineet::ohj_valineet(Shared &shared, QTableWidget &grid, int row, QWidget *parent)
+ohj_valineet::ohj_valineet(Shared& shared, QTableWidget& grid, int row, QWidget* parent)
     : QDialog(parent), shared_(shared), grid_(&grid), row_(row) {
     setObjectName(QStringLiteral("ohj_valineet"));
     setWindowTitle(shared.program_title);
@@ -91,7 +91,7 @@ ohj_valineet::ohj_valineet(Shared &shared, QTableWidget &grid, int row, QWidget 
     Option1_group = new QButtonGroup(this);
     Option1_group->setObjectName(QStringLiteral("Option1"));
     for (int i = 0; i < tool_kind_count; ++i) {
-        auto *option = new QRadioButton(QString::fromLatin1(tool_kinds[i].caption), Frame1);
+        auto* option = new QRadioButton(QString::fromLatin1(tool_kinds[i].caption), Frame1);
         option->setObjectName(QStringLiteral("Option1_%1").arg(i));
         option->setGeometry(px_rect(240, 420 + i * 500, 3765, 375));
         option->setFont(text_font);
@@ -105,8 +105,8 @@ ohj_valineet::ohj_valineet(Shared &shared, QTableWidget &grid, int row, QWidget 
     setTabOrder(cmd_peruuta, Cmd_tallenna);
     setTabOrder(Cmd_tallenna, Text1);
     setTabOrder(Text1, Text2);
-    QWidget *previous = Text2;
-    for (QRadioButton *option : Option1) {
+    QWidget* previous = Text2;
+    for (QRadioButton* option : Option1) {
         setTabOrder(previous, option);
         previous = option;
     }
@@ -152,7 +152,7 @@ void ohj_valineet::Cmd_tallenna_Click() {
     case ToolTextCheck::Ok:
         break;
     }
-    RecordSet &tools = *shared_.rs_tools;
+    RecordSet& tools = *shared_.rs_tools;
     try {
         if (shared_.new_tool) {
             tools.add_new();
@@ -164,7 +164,7 @@ void ohj_valineet::Cmd_tallenna_Click() {
         tools.set_value(QStringLiteral("teksti"), Text2->toPlainText());
         tools.set_value(QStringLiteral("kategoria"), tool_kind);
         tools.update();
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         show_db_error(e);
         reread_tools();
         return;
@@ -175,14 +175,14 @@ void ohj_valineet::Cmd_tallenna_Click() {
 void ohj_valineet::cmd_poista_Click() {
     if (shared_.message_box(this, remove_question, Buttons::OkCancel, Icon::Question) != Answer::Ok)
         return;
-    RecordSet &tools = *shared_.rs_tools;
+    RecordSet& tools = *shared_.rs_tools;
     try {
         if (tools.bof() || tools.eof()) {
             shared_.message_box(this, already_removed, Buttons::Ok, Icon::Information);
             return;
         }
         tools.delete_current();
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         show_db_error(e);
         return;
     }
@@ -210,19 +210,19 @@ void ohj_valineet::Form_QueryUnload() {
         grid_->setRowCount(3);
         load_tool_list(shared_, *grid_);
         fit_tool_rows(shared_, *grid_);
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         show_db_error(e);
     }
 }
 
-void ohj_valineet::show_db_error(const DbError &error) {
+void ohj_valineet::show_db_error(const DbError& error) {
     shared_.message_box(this, QString::fromUtf8(error.what()), Buttons::Ok, Icon::Critical);
 }
 
 // After a failed write the set may hold a row that is not in the database (a begun new row, or
 // changed fields). Reading the rows again drops it, so a second Save cannot write it twice.
 void ohj_valineet::reread_tools() {
-    RecordSet &tools = *shared_.rs_tools;
+    RecordSet& tools = *shared_.rs_tools;
     try {
         tools.close();
         tools.open(QString::fromLatin1(sql::tools_of_target), shared_.current_target);
@@ -232,13 +232,13 @@ void ohj_valineet::reread_tools() {
             tools.move_next();
         // The write did land after all: Save now changes that row instead of adding another.
         if (shared_.new_tool && !tools.eof()) shared_.new_tool = false;
-    } catch (const DbError &) {
+    } catch (const DbError&) {
         // The message about the failed write has been shown; a second one would say no more.
     }
 }
 
-void open_control_tool_editor(Shared &shared, QTableWidget &grid, int row,
-                              const QString &aim_name) {
+void open_control_tool_editor(Shared& shared, QTableWidget& grid, int row,
+                              const QString& aim_name) {
     if (row < 0 || row >= grid.rowCount()) return;
     ohj_valineet dialog(shared, grid, row, shared.main_window);
     shared.new_tool = tool_cell_text(grid, row, 1).isEmpty();
@@ -247,7 +247,7 @@ void open_control_tool_editor(Shared &shared, QTableWidget &grid, int row,
         if (tool_cell_text(grid, above, 1).isEmpty()) return;
 
     try {
-        RecordSet &tools = *shared.rs_tools;
+        RecordSet& tools = *shared.rs_tools;
         // On a target without tools the editor opens with Remove enabled; Remove then says that
         // there is nothing to remove.
         if (!tools.bof() && !tools.eof()) {
@@ -264,10 +264,10 @@ void open_control_tool_editor(Shared &shared, QTableWidget &grid, int row,
         }
         dialog.lbl_paamaara->setText(aim_name);
         dialog.lbl_paamaara->adjustSize();
-        const RecordSet &targets = *shared.rs_targets;
+        const RecordSet& targets = *shared.rs_targets;
         if (targets.is_open() && !targets.bof() && !targets.eof())
             dialog.lbl_tavoite->setText(targets.value(QStringLiteral("nimi")).toString());
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         shared.message_box(shared.main_window, QString::fromUtf8(e.what()), Buttons::Ok,
                            Icon::Critical);
         return;

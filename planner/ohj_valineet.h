@@ -25,24 +25,24 @@ class ohj_valineet : public QDialog {
     Q_OBJECT
 public:
     // grid is the list reloaded on close; row is the grid row the editor was opened on.
-    ohj_valineet(Shared &shared, QTableWidget &grid, int row, QWidget *parent = nullptr);
+    ohj_valineet(Shared& shared, QTableWidget& grid, int row, QWidget* parent = nullptr);
     ~ohj_valineet() override;
 
-    QLabel *lbl_paamaara = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *lbl_tavoite = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QLabel *Label3 = nullptr;
-    QPlainTextEdit *Text2 = nullptr;
-    QLabel *Image1 = nullptr;
-    QGroupBox *Frame1 = nullptr;
+    QLabel* lbl_paamaara = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* lbl_tavoite = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
     // The option buttons of the kinds, index = kategoria; object names "Option1_0".."Option1_5".
-    std::array<QRadioButton *, 6> Option1{};
-    QButtonGroup *Option1_group = nullptr; // ids = the indices
-    QPushButton *cmd_poista = nullptr;
-    QPushButton *cmd_peruuta = nullptr;
-    QPushButton *Cmd_tallenna = nullptr;
+    std::array<QRadioButton*, 6> Option1{};
+    QButtonGroup* Option1_group = nullptr; // ids = the indices
+    QPushButton* cmd_poista = nullptr;
+    QPushButton* cmd_peruuta = nullptr;
+    QPushButton* Cmd_tallenna = nullptr;
 
     // The kind last chosen; written to kategoria on save.
     qint16 tool_kind = 0;
@@ -60,10 +60,10 @@ public:
     void done(int result) override;
 
 private:
-    void show_db_error(const DbError &error);
+    void show_db_error(const DbError& error);
     void reread_tools();
 
-    Shared &shared_;
+    Shared& shared_;
     QPointer<QTableWidget> grid_;
     int row_;
     bool unloaded_ = false;
@@ -72,6 +72,6 @@ private:
 // The grid's double-click on row `row`: opens the editor (modally, owned by the main window)
 // when the row is a tool or the new-tool row; rows below the new-tool row open nothing. The
 // grid is reloaded when the editor closes.
-void open_control_tool_editor(Shared &shared, QTableWidget &grid, int row, const QString &aim_name);
+void open_control_tool_editor(Shared& shared, QTableWidget& grid, int row, const QString& aim_name);
 
 } // namespace tav

@@ -34,7 +34,7 @@ std::optional<PlanLayout> plan_layout(int w, int h) {
     return l;
 }
 
-int visible_length(const QString &text) {
+int visible_length(const QString& text) {
     const QString nfc = text.normalized(QString::NormalizationForm_C);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, nfc);
     int count = 0;
@@ -43,8 +43,8 @@ int visible_length(const QString &text) {
     return count;
 }
 
-const Aim *aim_of(int category) {
-    for (const Aim &a : aims)
+const Aim* aim_of(int category) {
+    for (const Aim& a : aims)
         if (a.number == category) return &a;
     return nullptr;
 }

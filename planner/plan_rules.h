@@ -56,17 +56,17 @@ inline int scrolled_top(int value) {
 // Targets, control tools and actions: names of at most this many characters.
 inline constexpr int max_name_length = 50;
 // Characters as the user sees them: "ä" typed as a + combining diaeresis is one.
-int visible_length(const QString &text);
-inline bool name_too_long(const QString &name) {
+int visible_length(const QString& text);
+inline bool name_too_long(const QString& name) {
     return visible_length(name) > max_name_length;
 }
 
 // The six aims, a closed set.
 struct Aim {
     qint16 number;         // current_category and kategoria of tavoite
-    const char *name;      // shown in lbl_paamaara and on the dialog's button
-    const char *icon_file; // in the data folder; the same picture is compiled in
-    const char *button;    // the button of the aim selection dialog
+    const char* name;      // shown in lbl_paamaara and on the dialog's button
+    const char* icon_file; // in the data folder; the same picture is compiled in
+    const char* button;    // the button of the aim selection dialog
 };
 inline constexpr Aim aims[] = {
     {1, "Livelihood and career", "Hammer.ico", "cmd_tyo"},
@@ -77,6 +77,6 @@ inline constexpr Aim aims[] = {
     {6, "Other goals", "Snow.ico", "Command1"},
 };
 // Nothing for a number outside 1-6.
-const Aim *aim_of(int category);
+const Aim* aim_of(int category);
 
 } // namespace tav

@@ -20,13 +20,12 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QApplication>
-#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QWheelEvent>
@@ -41,7 +40,7 @@ const QString col_tav_numero = QStringLiteral("tav_numero");
 const QString caption_remove = QStringLiteral("Remove");
 const QString caption_cancel = QStringLiteral("Cancel");
 
-QString prefix(const char *sql) {
+QString prefix(const char* sql) {
     return QString::fromLatin1(sql);
 }
 
@@ -53,7 +52,7 @@ public:
     Qt::Alignment text = Qt::AlignLeft | Qt::AlignTop;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = index.column() == 0 ? picture : text;
         option->decorationAlignment = index.column() == 0 ? picture : text;
@@ -62,8 +61,8 @@ protected:
 public:
     // The style lays a decoration out at the left of an empty cell whatever its alignment, so the
     // kind icon is painted here, centred in its cell over the cell's own background.
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (index.column() != 0) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -75,31 +74,31 @@ public:
         opt.features &= ~QStyleOptionViewItem::HasDecoration;
         opt.text.clear();
         opt.state &= ~QStyle::State_HasFocus;
-        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
         if (!icon.isNull()) icon.paint(painter, option.rect, picture);
     }
 };
 
-QFont font_of(const QWidget *w, qreal points, bool bold) {
+QFont font_of(const QWidget* w, qreal points, bool bold) {
     QFont f = w->font();
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
 }
 
-QLabel *make_label(QWidget *parent, const char *name, const QString &text, qreal points, bool bold,
+QLabel* make_label(QWidget* parent, const char* name, const QString& text, qreal points, bool bold,
                    QRect twips_rect) {
-    auto *l = new QLabel(text, parent);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setFont(font_of(l, points, bold));
     l->setGeometry(twips_rect);
     return l;
 }
 
-QPushButton *make_button(QWidget *parent, const char *name, const char *caption, const char *tip,
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const char* tip,
                          QRect rect) {
-    auto *b = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(QString::fromLatin1(tip));
     b->setGeometry(rect);
@@ -108,7 +107,7 @@ QPushButton *make_button(QWidget *parent, const char *name, const char *caption,
 }
 
 // Deletes every row of an open set: first row, then each following one until EOF.
-void delete_all(RecordSet &rs) {
+void delete_all(RecordSet& rs) {
     if (rs.bof() && rs.eof()) return;
     rs.move_first();
     rs.delete_current();
@@ -123,8 +122,8 @@ void delete_all(RecordSet &rs) {
 // border, so the bar is given no height.
 class NoTitleBar : public QProxyStyle {
 public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override {
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
         if (metric == PM_TitleBarHeight) return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -132,13 +131,13 @@ public:
 
 // The shared sets exist from start-up until the program ends; past that, say so instead of
 // crashing.
-RecordSet &the(const std::unique_ptr<RecordSet> &set) {
+RecordSet& the(const std::unique_ptr<RecordSet>& set) {
     if (!set) throw DbError("The database is not open.");
     return *set;
 }
 
 // The names of all rows in the set's order; the set is left on its last row.
-QStringList names_of(RecordSet &targets) {
+QStringList names_of(RecordSet& targets) {
     QStringList names;
     names.reserve(targets.record_count());
     targets.move_first();
@@ -152,13 +151,13 @@ QStringList names_of(RecordSet &targets) {
     return names;
 }
 
-bool has_current_row(const RecordSet *rs) {
+bool has_current_row(const RecordSet* rs) {
     return rs && rs->is_open() && !rs->bof() && !rs->eof();
 }
 
 } // namespace
 
-suunnitelma::suunnitelma(Shared &shared, QWidget *parent) : QWidget(parent), shared_(shared) {
+suunnitelma::suunnitelma(Shared& shared, QWidget* parent) : QWidget(parent), shared_(shared) {
     setObjectName(QStringLiteral("suunnitelma"));
     setWindowTitle(QString());
     shared_.plan_editor = this;
@@ -166,24 +165,20 @@ suunnitelma::suunnitelma(Shared &shared, QWidget *parent) : QWidget(parent), sha
     // Every step of the set-up runs even when an earlier one fails.
     try {
         build_controls();
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         resize(px_size(11000, 6000));
         move(px(1050), px(1050));
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         MSFlexGrid1->setColumnWidth(0, px(plan_fixed::grid_col0_width));
-    } catch (...) {
-    }
+    } catch (...) {}
     try {
         // The shell shows the busy pointer while the editor is created.
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         if (shared_.main_window) shared_.main_window->unsetCursor();
-    } catch (...) {
-    }
+    } catch (...) {}
     new_target_pending_ = false;
     shared_.period_known = false;
     shared_.new_action_mode = true;
@@ -237,7 +232,7 @@ void suunnitelma::build_controls() {
     QObject::disconnect(Combo1->lineEdit(), &QLineEdit::editingFinished, Combo1, nullptr);
     Combo1->setFont(font_of(Combo1, 12, true));
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    if (auto *list = qobject_cast<QListView *>(Combo1->view())) list->setUniformItemSizes(true);
+    if (auto* list = qobject_cast<QListView*>(Combo1->view())) list->setUniformItemSizes(true);
     Combo1->setGeometry(px(4080), px(1560), px(4935), Combo1->sizeHint().height());
     Label1->setBuddy(Combo1);
 
@@ -272,7 +267,7 @@ void suunnitelma::build_controls() {
         QStringLiteral("Write here what resources you must have in oder to achieve your target."));
     Text6->setGeometry(px_rect(3840, 360, 3255, 1380));
     Label6->setBuddy(Text6);
-    for (QPlainTextEdit *t : {Text2, Text6}) {
+    for (QPlainTextEdit* t : {Text2, Text6}) {
         t->setFont(font_of(t, 12, false));
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setTabChangesFocus(true);
@@ -311,8 +306,8 @@ void suunnitelma::build_controls() {
 
     const int date_lefts[] = {120, 2280, 4320, 6600};
     const int date_widths[] = {615, 615, 720, 720};
-    QLabel **dates[] = {&Label8, &Label9, &Label10, &Label11};
-    const char *date_names[] = {"Label8", "Label9", "Label10", "Label11"};
+    QLabel** dates[] = {&Label8, &Label9, &Label10, &Label11};
+    const char* date_names[] = {"Label8", "Label9", "Label10", "Label11"};
     for (int i = 0; i < 4; ++i)
         *dates[i] = make_label(Picture1, date_names[i], QString(), 9.75, false,
                                px_rect(date_lefts[i], 7680, date_widths[i], 240));
@@ -324,14 +319,14 @@ void suunnitelma::build_controls() {
 
     // The schedule shows at most this many actions; the elements only move and hide later.
     for (int i = 0; i < action_slots; ++i) {
-        auto *label = new QLabel(Frame2);
+        auto* label = new QLabel(Frame2);
         label->setObjectName(QStringLiteral("Label13"));
         label->setProperty("index", i);
         label->setToolTip(QStringLiteral("Click"));
         label->setGeometry(px_rect(360, 120, 720, 240));
         label->hide();
         Label13[i] = label;
-        auto *bar = new QFrame(Frame2);
+        auto* bar = new QFrame(Frame2);
         bar->setObjectName(QStringLiteral("Shape1"));
         bar->setProperty("index", i);
         bar->setFrameShape(QFrame::Box);
@@ -341,7 +336,7 @@ void suunnitelma::build_controls() {
         Shape1[i] = bar;
     }
 
-    QWidget *order[] = {cmd_uusi, Cmd_tallenna, Cmd_poista,  cmd_sulje,     cmd_paamaara, Combo1,
+    QWidget* order[] = {cmd_uusi, Cmd_tallenna, Cmd_poista,  cmd_sulje,     cmd_paamaara, Combo1,
                         Text2,    Text6,        MSFlexGrid1, cmd_aikataulu, VScroll2,     VScroll1};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -363,14 +358,14 @@ void suunnitelma::build_controls() {
 
 // ---- Layout and scrolling ----
 
-void suunnitelma::resizeEvent(QResizeEvent *event) {
+void suunnitelma::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Form_Resize();
 }
 
 void suunnitelma::Form_Resize() {
     // The rules speak of the editor window's outer size: the MDI child window when there is one.
-    const QWidget *outer = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    const QWidget* outer = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     const auto l = plan_layout(twips(outer->width()), twips(outer->height()));
     if (!l) return;
 
@@ -392,7 +387,7 @@ void suunnitelma::Form_Resize() {
     Label10->move(px(l->label10_left), Label10->y());
     MSFlexGrid1->setColumnWidth(1, px(l->grid_col1_width));
     MSFlexGrid1->setColumnWidth(2, px(l->grid_col2_width));
-    if (auto *d = dynamic_cast<ColumnAlignment *>(MSFlexGrid1->itemDelegate())) {
+    if (auto* d = dynamic_cast<ColumnAlignment*>(MSFlexGrid1->itemDelegate())) {
         d->picture = Qt::AlignCenter;
         d->text = Qt::AlignLeft | Qt::AlignTop;
         MSFlexGrid1->viewport()->update();
@@ -413,11 +408,11 @@ void suunnitelma::VScroll2_Change() {
     Frame2->move(Frame2->x(), Picture3->frameWidth() + px(scrolled_top(VScroll2->value())));
 }
 
-void suunnitelma::wheelEvent(QWheelEvent *event) {
+void suunnitelma::wheelEvent(QWheelEvent* event) {
     // The wheel anywhere on the working area scrolls it; over the schedule, the schedule. One
     // notch is one unit of the bar.
     const QPoint at = event->position().toPoint();
-    QScrollBar *bar = VScroll1;
+    QScrollBar* bar = VScroll1;
     if (Picture3->rect().contains(Picture3->mapFrom(this, at)) && VScroll2->maximum() > 0)
         bar = VScroll2;
     wheel_rest_ += event->angleDelta().y();
@@ -429,25 +424,25 @@ void suunnitelma::wheelEvent(QWheelEvent *event) {
 
 // ---- Loading and selecting targets ----
 
-void load_targets(Shared &shared) {
-    suunnitelma *editor = shared.plan_editor;
+void load_targets(Shared& shared) {
+    suunnitelma* editor = shared.plan_editor;
     if (!editor) return;
     try {
         editor->load_targets_into_editor();
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         shared.message_box(editor, QString::fromUtf8(e.what()), Buttons::Ok, Icon::Critical);
         editor->show_nothing();
     }
 }
 
 void suunnitelma::close_record_sets() {
-    for (RecordSet *rs : {shared_.rs_targets.get(), shared_.rs_tools.get(), shared_.rs_period.get(),
+    for (RecordSet* rs : {shared_.rs_targets.get(), shared_.rs_tools.get(), shared_.rs_period.get(),
                           shared_.rs_actions.get()})
         if (rs) rs->close();
 }
 
 void suunnitelma::set_list_enabled(bool enabled) {
-    for (QWidget *w : std::initializer_list<QWidget *>{
+    for (QWidget* w : std::initializer_list<QWidget*>{
              Combo1, MSFlexGrid1, Text2, Text6, Cmd_tallenna, Cmd_poista, cmd_sulje, cmd_aikataulu,
              Label1, Label2, Label6, Label3, Label5, Label7})
         w->setEnabled(enabled);
@@ -461,7 +456,7 @@ void suunnitelma::open_detail_sets(qint64 target_number) {
 void suunnitelma::load_targets_into_editor() {
     shared_.loading_targets = true;
     struct Done {
-        bool &flag;
+        bool& flag;
         ~Done() { flag = false; }
     } done{shared_.loading_targets};
 
@@ -475,7 +470,7 @@ void suunnitelma::load_targets_into_editor() {
     Text2->clear();
     Text6->clear();
 
-    RecordSet &targets = the(shared_.rs_targets);
+    RecordSet& targets = the(shared_.rs_targets);
     targets.open(prefix(sql::targets_of_category), shared_.current_category);
     qint64 shown_number = 0;
     if (targets.bof() || targets.eof()) {
@@ -502,7 +497,7 @@ void suunnitelma::load_targets_into_editor() {
         the(shared_.rs_tools).open(prefix(sql::no_tools), sql::no_target_number);
     else
         load_tool_list(shared_);
-    for (QLabel *l : {Label8, Label9, Label10, Label11})
+    for (QLabel* l : {Label8, Label9, Label10, Label11})
         l->hide();
     open_detail_sets(shown_number);
     draw_actions(shared_);
@@ -510,7 +505,7 @@ void suunnitelma::load_targets_into_editor() {
 }
 
 void suunnitelma::fill_target_list() {
-    RecordSet &targets = the(shared_.rs_targets);
+    RecordSet& targets = the(shared_.rs_targets);
     Combo1->clear();
     if (targets.bof()) return;
     const QString first = targets.value(col_nimi).toString();
@@ -519,7 +514,7 @@ void suunnitelma::fill_target_list() {
 }
 
 void suunnitelma::combon_lataus() {
-    RecordSet &targets = the(shared_.rs_targets);
+    RecordSet& targets = the(shared_.rs_targets);
     // The text is the shown name and stays; only the list is refilled.
     const QSignalBlocker quiet(Combo1);
     const QString text = Combo1->currentText();
@@ -531,13 +526,13 @@ void suunnitelma::combon_lataus() {
 void suunnitelma::Combo1_Click() {
     try {
         select_target(Combo1->currentIndex());
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         recover_from(e);
     }
 }
 
 void suunnitelma::select_target(int index) {
-    RecordSet &targets = the(shared_.rs_targets);
+    RecordSet& targets = the(shared_.rs_targets);
     if (!has_current_row(&targets) || index < 0) return;
     // The list is in the set's order, so the item's position finds its row even when two
     // targets share a name.
@@ -571,12 +566,12 @@ void suunnitelma::Text6_Change() {
 
 // ---- Aims ----
 
-void show_aim(Shared &shared) {
+void show_aim(Shared& shared) {
     if (shared.plan_editor) shared.plan_editor->show_target_aim();
 }
 
 void suunnitelma::show_target_aim() {
-    const Aim *aim = aim_of(shared_.current_category);
+    const Aim* aim = aim_of(shared_.current_category);
     if (!aim) return;
     lbl_paamaara->setText(QString::fromUtf8(aim->name));
     // A missing or unreadable icon file leaves the picture that was there.
@@ -604,16 +599,15 @@ void suunnitelma::cmd_uusi_Click() {
     reset_tool_list(*MSFlexGrid1);
     Text2->clear();
     Text6->clear();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{Combo1, Text2, Text6, Label1, Label2, Label6})
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text2, Text6, Label1, Label2, Label6})
         w->setEnabled(true);
     for (int i = 0; i < action_slots; ++i) {
         Label13[i]->hide();
         Shape1[i]->hide();
     }
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{Cmd_tallenna, cmd_paamaara, cmd_aikataulu, cmd_uusi,
-                                          MSFlexGrid1, Label3, Label5, Label7})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Cmd_tallenna, cmd_paamaara, cmd_aikataulu, cmd_uusi,
+                                         MSFlexGrid1, Label3, Label5, Label7})
         w->setEnabled(false);
     new_target_pending_ = true;
     shared_.period_known = false;
@@ -627,7 +621,7 @@ void suunnitelma::Cmd_tallenna_Click() {
         rejected = true;
     };
     try {
-        RecordSet &targets = the(shared_.rs_targets);
+        RecordSet& targets = the(shared_.rs_targets);
         const QString name = Combo1->currentText();
         if (new_target_pending_ && name_too_long(name)) {
             reject_name();
@@ -655,7 +649,7 @@ void suunnitelma::Cmd_tallenna_Click() {
                     Combo1->setEditText(targets.value(col_nimi).toString());
                     Text2->setPlainText(targets.value(col_teksti).toString());
                     Text6->setPlainText(targets.value(col_teksti2).toString());
-                    for (QWidget *w : std::initializer_list<QWidget *>{
+                    for (QWidget* w : std::initializer_list<QWidget*>{
                              Cmd_poista, Cmd_tallenna, cmd_sulje, cmd_paamaara, cmd_aikataulu,
                              MSFlexGrid1, Label3, Label5, Label7})
                         w->setEnabled(true);
@@ -667,7 +661,7 @@ void suunnitelma::Cmd_tallenna_Click() {
                 }
             }
         }
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         recover_from(e);
     }
     cmd_uusi->setEnabled(aim_of(shared_.current_category) != nullptr);
@@ -692,16 +686,16 @@ void suunnitelma::Cmd_poista_Click() {
             Buttons::OkCancel) != Answer::Ok)
         return;
     try {
-        RecordSet &targets = the(shared_.rs_targets);
+        RecordSet& targets = the(shared_.rs_targets);
         if (!has_current_row(&targets)) {
             shared_.message_box(this, QStringLiteral("All data fields are already removed."));
             return;
         }
         const qint32 number = qint32(targets.value(col_tav_numero).toLongLong());
         shared_.current_target = number;
-        RecordSet &tools = the(shared_.rs_tools);
-        RecordSet &period = the(shared_.rs_period);
-        RecordSet &actions = the(shared_.rs_actions);
+        RecordSet& tools = the(shared_.rs_tools);
+        RecordSet& period = the(shared_.rs_period);
+        RecordSet& actions = the(shared_.rs_actions);
         // All of a target's rows go, or none: a half-removed target would leave orphans.
         shared_.db_connection.in_transaction([&] {
             tools.close();
@@ -721,12 +715,12 @@ void suunnitelma::Cmd_poista_Click() {
             actions.close();
         });
         load_targets_into_editor();
-    } catch (const DbError &e) {
+    } catch (const DbError& e) {
         recover_from(e);
     }
 }
 
-void suunnitelma::recover_from(const DbError &error) {
+void suunnitelma::recover_from(const DbError& error) {
     shared_.message_box(this, QString::fromUtf8(error.what()), Buttons::Ok, Icon::Critical);
     new_target_pending_ = false;
     Cmd_poista->setText(caption_remove);
@@ -735,7 +729,7 @@ void suunnitelma::recover_from(const DbError &error) {
     try {
         show_target_aim();
         load_targets_into_editor();
-    } catch (const DbError &) {
+    } catch (const DbError&) {
         show_nothing();
     }
     // The editor now shows what is stored.
@@ -755,7 +749,7 @@ void suunnitelma::show_nothing() {
         Label13[i]->hide();
         Shape1[i]->hide();
     }
-    for (QLabel *l : {Label8, Label9, Label10, Label11})
+    for (QLabel* l : {Label8, Label9, Label10, Label11})
         l->hide();
 }
 
@@ -786,7 +780,7 @@ void suunnitelma::Form_Unload() {
     close_record_sets();
 }
 
-void suunnitelma::closeEvent(QCloseEvent *event) {
+void suunnitelma::closeEvent(QCloseEvent* event) {
     // Closing is never refused; whoever closes the editor gets the same question and clean-up.
     if (!queried_) Form_QueryUnload();
     if (!unloaded_) Form_Unload();
@@ -795,14 +789,14 @@ void suunnitelma::closeEvent(QCloseEvent *event) {
 
 // ---- In the main window ----
 
-QMdiSubWindow *show_plan_editor(Shared &shared, QMdiArea &area) {
-    auto *editor = new suunnitelma(shared);
+QMdiSubWindow* show_plan_editor(Shared& shared, QMdiArea& area) {
+    auto* editor = new suunnitelma(shared);
     // No title bar, hence no caption and no close, minimize or maximize button; the border stays
     // so the user can size the window.
-    auto *sub = area.addSubWindow(editor, Qt::SubWindow | Qt::CustomizeWindowHint);
+    auto* sub = area.addSubWindow(editor, Qt::SubWindow | Qt::CustomizeWindowHint);
     sub->setObjectName(QStringLiteral("suunnitelma_window"));
     sub->setWindowTitle(QString());
-    auto *style = new NoTitleBar;
+    auto* style = new NoTitleBar;
     style->setParent(sub);
     sub->setStyle(style);
     sub->setGeometry(px(1050), px(1050), px(11000), px(6000));

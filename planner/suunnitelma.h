@@ -23,42 +23,42 @@ class DbError;
 class suunnitelma : public QWidget {
     Q_OBJECT
 public:
-    explicit suunnitelma(Shared &shared, QWidget *parent = nullptr);
+    explicit suunnitelma(Shared& shared, QWidget* parent = nullptr);
     ~suunnitelma() override;
 
     // Controls, public as the other forms reach into the editor (tool list, schedule, reports).
-    QWidget *Frame1 = nullptr;
-    QPushButton *cmd_uusi = nullptr;
-    QPushButton *Cmd_tallenna = nullptr;
-    QPushButton *Cmd_poista = nullptr;
-    QPushButton *cmd_sulje = nullptr;
-    QPushButton *cmd_paamaara = nullptr;
-    QLabel *lbl_paamaara = nullptr;
-    QLabel *Label1 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QWidget *Picture2 = nullptr; // viewport of the working area
-    QScrollBar *VScroll1 = nullptr;
-    QWidget *Picture1 = nullptr; // the working area, moved inside Picture2
-    QLabel *Label2 = nullptr;
-    QPlainTextEdit *Text2 = nullptr;
-    QLabel *Label6 = nullptr;
-    QPlainTextEdit *Text6 = nullptr;
-    QLabel *Label3 = nullptr;
-    QTableWidget *MSFlexGrid1 = nullptr;
-    QLabel *Label5 = nullptr;
-    QPushButton *cmd_aikataulu = nullptr;
-    QFrame *Picture3 = nullptr; // viewport of the schedule
-    QWidget *Frame2 = nullptr;  // the schedule panel, moved inside Picture3
-    QScrollBar *VScroll2 = nullptr;
-    QLabel *Label8 = nullptr;
-    QLabel *Label9 = nullptr;
-    QLabel *Label10 = nullptr;
-    QLabel *Label11 = nullptr;
-    QLabel *Label7 = nullptr;
+    QWidget* Frame1 = nullptr;
+    QPushButton* cmd_uusi = nullptr;
+    QPushButton* Cmd_tallenna = nullptr;
+    QPushButton* Cmd_poista = nullptr;
+    QPushButton* cmd_sulje = nullptr;
+    QPushButton* cmd_paamaara = nullptr;
+    QLabel* lbl_paamaara = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QWidget* Picture2 = nullptr; // viewport of the working area
+    QScrollBar* VScroll1 = nullptr;
+    QWidget* Picture1 = nullptr; // the working area, moved inside Picture2
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* Text2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPlainTextEdit* Text6 = nullptr;
+    QLabel* Label3 = nullptr;
+    QTableWidget* MSFlexGrid1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* cmd_aikataulu = nullptr;
+    QFrame* Picture3 = nullptr; // viewport of the schedule
+    QWidget* Frame2 = nullptr;  // the schedule panel, moved inside Picture3
+    QScrollBar* VScroll2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label7 = nullptr;
     // The action labels and bars of the schedule; all created at load, hidden until drawn.
     static constexpr int action_slots = 52;
-    std::array<QLabel *, action_slots> Label13{};
-    std::array<QFrame *, action_slots> Shape1{};
+    std::array<QLabel*, action_slots> Label13{};
+    std::array<QFrame*, action_slots> Shape1{};
 
     // Event handlers.
     void Form_Resize();
@@ -84,13 +84,13 @@ public:
     bool new_target_pending() const { return new_target_pending_; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    friend void load_targets(Shared &shared);
-    friend void show_aim(Shared &shared);
+    friend void load_targets(Shared& shared);
+    friend void show_aim(Shared& shared);
 
     void build_controls();
     void load_targets_into_editor();
@@ -101,11 +101,11 @@ private:
     void open_detail_sets(qint64 target_number);
     void close_record_sets();
     // A database error in a handler: say so and show the aim afresh.
-    void recover_from(const DbError &error);
+    void recover_from(const DbError& error);
     // The editor when even loading fails: nothing shown, nothing to act on.
     void show_nothing();
 
-    Shared &shared_;
+    Shared& shared_;
     bool new_target_pending_ = false;
     bool queried_ = false;
     bool unloaded_ = false;
@@ -113,12 +113,12 @@ private:
 };
 
 // Loads the targets of shared.current_category into the editor and shows the first.
-void load_targets(Shared &shared);
+void load_targets(Shared& shared);
 // Shows the current aim's name and icon in the editor.
-void show_aim(Shared &shared);
+void show_aim(Shared& shared);
 
 // Creates the plan editor as the MDI area's child window (sizable, no caption, no window
 // buttons), 11000 x 6000 twips at 1050, 1050, and shows it.
-QMdiSubWindow *show_plan_editor(Shared &shared, QMdiArea &area);
+QMdiSubWindow* show_plan_editor(Shared& shared, QMdiArea& area);
 
 } // namespace tav

@@ -9,14 +9,14 @@
 
 namespace zorl {
 
-PageGeometry page_geometry(const QPrinter &printer) {
+PageGeometry page_geometry(const QPrinter& printer) {
     const qreal to_twips = 1440.0 / printer.resolution();
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QRectF printable = printer.pageRect(QPrinter::DevicePixel);
     return {paper.size() * to_twips, (printable.topLeft() - paper.topLeft()) * to_twips};
 }
 
-QRectF draw_rectangle(const PageGeometry &page, std::int32_t left, std::int32_t top,
+QRectF draw_rectangle(const PageGeometry& page, std::int32_t left, std::int32_t top,
                       std::int32_t right, std::int32_t bottom) {
     // Margins are unchecked 32-bit values; compute in floating point so that none overflows.
     const qreal l = qreal(left) - page.offset.x();
@@ -32,12 +32,12 @@ void TextControl::clear() {
     paragraphs_.clear();
 }
 
-void TextControl::set_font(const QFont &font) {
+void TextControl::set_font(const QFont& font) {
     release_format_cache();
     font_ = font;
 }
 
-void TextControl::set_text(const QString &text) {
+void TextControl::set_text(const QString& text) {
     release_format_cache();
     text_ = text;
     paragraphs_.clear();
@@ -61,9 +61,9 @@ void TextControl::release_format_cache() {
     next_line_ = 0;
 }
 
-void TextControl::start_layout(qsizetype paragraph, qsizetype from, QPaintDevice *device,
+void TextControl::start_layout(qsizetype paragraph, qsizetype from, QPaintDevice* device,
                                qreal width) {
-    const Paragraph &p = paragraphs_[paragraph];
+    const Paragraph& p = paragraphs_[paragraph];
     layout_ = std::make_unique<QTextLayout>(text_.mid(from, p.end - from), font_, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -91,12 +91,12 @@ qsizetype TextControl::line_start(qsizetype line) const {
     return layout_from_ + layout_->lineAt(int(line)).textStart();
 }
 
-qsizetype TextControl::format_range(QPainter &painter, const QRectF &draw_px, qsizetype cp_min,
+qsizetype TextControl::format_range(QPainter& painter, const QRectF& draw_px, qsizetype cp_min,
                                     bool render) {
     const qsizetype length = text_.size();
     cp_min = std::max<qsizetype>(cp_min, 0);
     if (cp_min >= length || paragraphs_.empty()) return length;
-    QPaintDevice *device = painter.device();
+    QPaintDevice* device = painter.device();
     const qreal width = draw_px.width();
 
     // The page loop asks for the position the previous page stopped at; then the paragraph
@@ -107,7 +107,7 @@ qsizetype TextControl::format_range(QPainter &painter, const QRectF &draw_px, qs
         // The first paragraph that ends at or after cp_min holds it (or starts after it, when
         // cp_min points into a CR LF pair).
         auto it = std::lower_bound(paragraphs_.begin(), paragraphs_.end(), cp_min,
-                                   [](const Paragraph &p, qsizetype cp) { return p.end < cp; });
+                                   [](const Paragraph& p, qsizetype cp) { return p.end < cp; });
         if (it == paragraphs_.end()) return length;
         start_layout(it - paragraphs_.begin(), std::max(cp_min, it->start), device, width);
     }
@@ -129,7 +129,7 @@ qsizetype TextControl::format_range(QPainter &painter, const QRectF &draw_px, qs
     }
 }
 
-ZorlStatus frmPrint::PrintRTF(TextControl &RTF, std::int32_t LeftMarginWidth,
+ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
                               std::int32_t TopMarginHeight, std::int32_t RightMarginWidth,
                               std::int32_t BottomMarginHeight) {
     QPrinter printer(QPrinter::HighResolution);

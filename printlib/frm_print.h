@@ -26,12 +26,12 @@ struct PageGeometry {
     QPointF offset; // from the paper's top left corner to the printable area's
 };
 
-PageGeometry page_geometry(const QPrinter &printer);
+PageGeometry page_geometry(const QPrinter& printer);
 
 // Where text goes: the margins measured from the paper's edges, expressed relative to the
 // printable area's top left corner, which is where the printer's drawing origin lies. Empty
 // (zero or negative width or height) when the margins leave no room.
-ZORLPRINT_EXPORT QRectF draw_rectangle(const PageGeometry &page, std::int32_t left,
+ZORLPRINT_EXPORT QRectF draw_rectangle(const PageGeometry& page, std::int32_t left,
                                        std::int32_t top, std::int32_t right, std::int32_t bottom);
 
 // Plain text in one font, laid out literally: line breaks end paragraphs, long lines wrap at
@@ -39,15 +39,15 @@ ZORLPRINT_EXPORT QRectF draw_rectangle(const PageGeometry &page, std::int32_t le
 class TextControl {
 public:
     void clear();
-    void set_font(const QFont &font);
-    void set_text(const QString &text);
+    void set_font(const QFont& font);
+    void set_text(const QString& text);
     qsizetype text_length() const { return text_.size(); }
 
     // Lays out the text from position `cp_min` into `draw_px` (device pixels of the painter's
     // device), drawing it when `render` is set, and returns the position of the first
     // character that did not fit (text_length() when all did). At least one line goes on
     // each page, so a line taller than the rectangle cannot stall the page loop.
-    qsizetype format_range(QPainter &painter, const QRectF &draw_px, qsizetype cp_min, bool render);
+    qsizetype format_range(QPainter& painter, const QRectF& draw_px, qsizetype cp_min, bool render);
 
     // Drops what format_range keeps between calls.
     void release_format_cache();
@@ -57,7 +57,7 @@ private:
         qsizetype start;
         qsizetype end; // exclusive, before the line break
     };
-    void start_layout(qsizetype paragraph, qsizetype from, QPaintDevice *device, qreal width);
+    void start_layout(qsizetype paragraph, qsizetype from, QPaintDevice* device, qreal width);
     qsizetype line_start(qsizetype line) const;
 
     QString text_;
@@ -69,7 +69,7 @@ private:
     qsizetype layout_paragraph_ = 0;
     qsizetype layout_from_ = 0;
     int next_line_ = 0;
-    QPaintDevice *layout_device_ = nullptr;
+    QPaintDevice* layout_device_ = nullptr;
     qreal layout_width_ = 0;
 };
 
@@ -82,7 +82,7 @@ public:
 
     // Prints the whole content of `RTF` on the current printer within the margins, measured
     // from the paper's edges, page after page, and ends the job.
-    ZorlStatus PrintRTF(TextControl &RTF, std::int32_t LeftMarginWidth,
+    ZorlStatus PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
                         std::int32_t TopMarginHeight, std::int32_t RightMarginWidth,
                         std::int32_t BottomMarginHeight);
 

@@ -8,16 +8,16 @@ namespace zorl {
 namespace {
 
 struct PatternDeleter {
-    void operator()(FcPattern *p) const { FcPatternDestroy(p); }
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 struct ObjectSetDeleter {
-    void operator()(FcObjectSet *s) const { FcObjectSetDestroy(s); }
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
 };
 struct FontSetDeleter {
-    void operator()(FcFontSet *s) const { FcFontSetDestroy(s); }
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
 
-QString key(const QString &name) {
+QString key(const QString& name) {
     return name.toLower().trimmed();
 }
 
@@ -29,18 +29,18 @@ QSet<QString> installed_families() {
     std::unique_ptr<FcFontSet, FontSetDeleter> fonts(FcFontList(nullptr, all.get(), wanted.get()));
     if (!fonts) return families;
     for (int i = 0; i < fonts->nfont; ++i) {
-        FcChar8 *family = nullptr;
+        FcChar8* family = nullptr;
         // A face may carry several family names (localised, or one per style); each counts.
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
              ++n)
-            families.insert(key(QString::fromUtf8(reinterpret_cast<const char *>(family))));
+            families.insert(key(QString::fromUtf8(reinterpret_cast<const char*>(family))));
     }
     return families;
 }
 
 } // namespace
 
-bool is_printable_font(const QString &name) {
+bool is_printable_font(const QString& name) {
     const QString wanted = name.trimmed();
     if (wanted.isEmpty()) return false;
     const QSet<QString> installed = installed_families();
@@ -50,7 +50,7 @@ bool is_printable_font(const QString &name) {
     if (!pattern) return false;
     const QByteArray utf8 = wanted.toUtf8();
     FcPatternAddString(pattern.get(), FC_FAMILY,
-                       reinterpret_cast<const FcChar8 *>(utf8.constData()));
+                       reinterpret_cast<const FcChar8*>(utf8.constData()));
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     // Metric-compatible replacements are bound strongly to the name asked for; generic
     // fallbacks (any serif, any sans) are bound weakly and would print in another face.
@@ -60,7 +60,7 @@ bool is_printable_font(const QString &name) {
          FcPatternGetWithBinding(pattern.get(), FC_FAMILY, n, &value, &binding) == FcResultMatch;
          ++n) {
         if (value.type != FcTypeString || binding == FcValueBindingWeak) continue;
-        const QString family = QString::fromUtf8(reinterpret_cast<const char *>(value.u.s));
+        const QString family = QString::fromUtf8(reinterpret_cast<const char*>(value.u.s));
         if (installed.contains(key(family))) return true;
     }
     return false;

@@ -11,6 +11,6 @@ namespace zorl {
 // True when `name`, ignoring letter case and surrounding blanks, is an installed font family,
 // or a family the font configuration firmly replaces by an installed metric-compatible one
 // ("Times New Roman" by "Liberation Serif"). A merely similar fallback does not count.
-ZORLPRINT_EXPORT bool is_printable_font(const QString &name);
+ZORLPRINT_EXPORT bool is_printable_font(const QString& name);
 
 } // namespace zorl

@@ -19,12 +19,12 @@ struct PrintingState {
 };
 
 // One state per thread: an object is used from the thread that created it.
-PrintingState &state() {
+PrintingState& state() {
     thread_local PrintingState s;
     return s;
 }
 
-QString key(const QString &name) {
+QString key(const QString& name) {
     return name.toLower().trimmed();
 }
 
@@ -43,7 +43,7 @@ ZorlStatus printer_present() {
 
 } // namespace
 
-qsizetype find_printer(const QStringList &names, const QString &wanted) {
+qsizetype find_printer(const QStringList& names, const QString& wanted) {
     const QString k = key(wanted);
     for (qsizetype i = 0; i < names.size(); ++i)
         if (key(names[i]) == k) return i;
@@ -52,7 +52,7 @@ qsizetype find_printer(const QStringList &names, const QString &wanted) {
 
 ZorlResult<QString> current_printer() {
     const QStringList names = QPrinterInfo::availablePrinterNames();
-    const QString &selected = state().selected;
+    const QString& selected = state().selected;
     if (!selected.isEmpty()) {
         if (names.contains(selected)) return {{}, selected};
         // Printing elsewhere than where the user chose would be worse than not printing.
@@ -73,7 +73,7 @@ ZorlResult<QString> current_driver_name() {
     return {{}, QPrinterInfo::printerInfo(name.value).makeAndModel()};
 }
 
-void select_printer(const QString &wanted) {
+void select_printer(const QString& wanted) {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     const qsizetype i = find_printer(names, wanted);
     if (i >= 0) state().selected = names[i];
@@ -102,8 +102,8 @@ ZorlStatus set_current_orientation(::Orientation value) {
                                    .arg(static_cast<int>(value)));
 }
 
-ZorlStatus prepare_job_printer(QPrinter &printer, const QString &title) {
-    const PrintingState &s = state();
+ZorlStatus prepare_job_printer(QPrinter& printer, const QString& title) {
+    const PrintingState& s = state();
     if (s.pdf) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(s.pdf->path);
@@ -129,7 +129,7 @@ ZorlStatus prepare_job_printer(QPrinter &printer, const QString &title) {
     return {};
 }
 
-void print_to_pdf_file(const QString &path, const QPageLayout &paper) {
+void print_to_pdf_file(const QString& path, const QPageLayout& paper) {
     state().pdf = PdfTarget{path, paper};
 }
 

@@ -15,13 +15,13 @@
 
 namespace {
 
-ZorlStatus internal_error(const char *what) {
+ZorlStatus internal_error(const char* what) {
     return ZorlStatus::failure(
         ZorlStatus::Failed,
         QStringLiteral("The print library failed: %1").arg(QString::fromUtf8(what)));
 }
 
-template <class R> R failed(const ZorlStatus &status) {
+template <class R> R failed(const ZorlStatus& status) {
     if constexpr (std::is_same_v<R, ZorlStatus>)
         return status;
     else
@@ -29,11 +29,11 @@ template <class R> R failed(const ZorlStatus &status) {
 }
 
 // Nothing may be thrown across the library boundary: whatever escapes becomes a status.
-template <class F> auto guarded(F &&f) -> std::invoke_result_t<F> {
+template <class F> auto guarded(F&& f) -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;
     try {
         return f();
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         return failed<R>(internal_error(e.what()));
     } catch (...) {
         return failed<R>(internal_error("unknown error"));
@@ -43,7 +43,7 @@ template <class F> auto guarded(F &&f) -> std::invoke_result_t<F> {
 // Text files are read as UTF-8, so that every character a user typed prints. A file that is not
 // valid UTF-8 comes from an 8-bit world; Windows-1252 (or Latin-1 where that is unknown) keeps
 // each of its bytes a character instead of a replacement mark.
-QString decode_text(const QByteArray &bytes) {
+QString decode_text(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
@@ -55,7 +55,7 @@ QString decode_text(const QByteArray &bytes) {
     return QString::fromLatin1(bytes);
 }
 
-ZorlStatus invalid(const QString &message) {
+ZorlStatus invalid(const QString& message) {
     return ZorlStatus::failure(ZorlStatus::InvalidValue, message);
 }
 
@@ -78,7 +78,7 @@ ZorlResult<QString> ZorlPrint::SelPrinter() const {
     return guarded([] { return zorl::current_printer(); });
 }
 
-ZorlStatus ZorlPrint::SelPrinter(const QString &name) {
+ZorlStatus ZorlPrint::SelPrinter(const QString& name) {
     return guarded([&] {
         zorl::select_printer(name);
         return ZorlStatus{};
@@ -89,7 +89,7 @@ ZorlResult<QString> ZorlPrint::FontName() const {
     return guarded([&] { return ZorlResult<QString>{{}, font_->family()}; });
 }
 
-ZorlStatus ZorlPrint::FontName(const QString &sFontName) {
+ZorlStatus ZorlPrint::FontName(const QString& sFontName) {
     return guarded([&] {
         // Kept exactly as passed; a name the system cannot print with is ignored.
         if (zorl::is_printable_font(sFontName)) font_->setFamily(sFontName);
@@ -136,14 +136,14 @@ ZorlStatus ZorlPrint::Font(FontRef StandardFont) {
     return {};
 }
 
-ZorlStatus ZorlPrint::PrintText(const QString &sText) {
+ZorlStatus ZorlPrint::PrintText(const QString& sText) {
     return guarded([&] {
         if (sText.trimmed().isEmpty()) return ZorlStatus{};
         return print_text(sText, QStringLiteral("Zorl Print"));
     });
 }
 
-ZorlResult<bool> ZorlPrint::PrintFile(const QString &sPath) {
+ZorlResult<bool> ZorlPrint::PrintFile(const QString& sPath) {
     return guarded([&] {
         const QString path = sPath.trimmed();
         if (path.isEmpty()) return ZorlResult<bool>{{}, false};
@@ -171,8 +171,8 @@ ZorlResult<bool> ZorlPrint::PrintFile(const QString &sPath) {
     });
 }
 
-ZorlStatus ZorlPrint::print_text(const QString &text, const QString &job_title) {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+ZorlStatus ZorlPrint::print_text(const QString& text, const QString& job_title) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return ZorlStatus::failure(ZorlStatus::Failed,
                                    QStringLiteral("Printing needs a running Qt GUI application."));
     zorl::frmPrint form(job_title);

@@ -7,9 +7,9 @@
 #include "zorlprint_interface.h"
 
 // Description text of the library.
-inline constexpr const char *zorlprint_library_description = "Zorl Print Library";
+inline constexpr const char* zorlprint_library_description = "Zorl Print Library";
 // The class name by which programs create the object.
-inline constexpr const char *zorlprint_class_name = "ZorlPrintCtrl.ZorlPrint";
+inline constexpr const char* zorlprint_class_name = "ZorlPrintCtrl.ZorlPrint";
 
 class ZORLPRINT_EXPORT ZorlPrint : public _ZorlPrint {
 public:
@@ -17,17 +17,17 @@ public:
 
     ZorlResult<QString> PrinterDriverName() const override;
     ZorlResult<QString> SelPrinter() const override;
-    ZorlStatus SelPrinter(const QString &name) override;
+    ZorlStatus SelPrinter(const QString& name) override;
     ZorlResult<QString> FontName() const override;
-    ZorlStatus FontName(const QString &sFontName) override;
+    ZorlStatus FontName(const QString& sFontName) override;
     ZorlResult<std::int16_t> FontSize() const override;
     ZorlStatus FontSize(std::int16_t iFontSize) override;
     ZorlResult<::Orientation> Orientation() const override;
     ZorlStatus Orientation(::Orientation value) override;
     ZorlResult<FontRef> Font() const override;
     ZorlStatus Font(FontRef StandardFont) override;
-    ZorlStatus PrintText(const QString &sText) override;
-    ZorlResult<bool> PrintFile(const QString &sPath) override;
+    ZorlStatus PrintText(const QString& sText) override;
+    ZorlResult<bool> PrintFile(const QString& sPath) override;
     ZorlResult<std::int32_t> LeftMargin() const override;
     ZorlStatus LeftMargin(std::int32_t value) override;
     ZorlResult<std::int32_t> RightMargin() const override;
@@ -38,7 +38,7 @@ public:
     ZorlStatus BottomMargin(std::int32_t value) override;
 
 private:
-    ZorlStatus print_text(const QString &text, const QString &job_title);
+    ZorlStatus print_text(const QString& text, const QString& job_title);
 
     FontRef font_;
     std::int32_t left_margin_ = 1440;

@@ -28,7 +28,7 @@ struct ZorlStatus {
 
     bool ok() const { return code == Ok; }
     explicit operator bool() const { return ok(); }
-    static ZorlStatus failure(Code code, const QString &message) { return {code, message}; }
+    static ZorlStatus failure(Code code, const QString& message) { return {code, message}; }
 };
 
 // A value read from the object together with the status of reading it.
@@ -55,12 +55,12 @@ public:
     /// Shows or sets the printer that will be used to print
     virtual ZorlResult<QString> SelPrinter() const = 0;
     /// Shows or sets the printer that will be used to print
-    virtual ZorlStatus SelPrinter(const QString &name) = 0;
+    virtual ZorlStatus SelPrinter(const QString& name) = 0;
 
     /// Name of the font that will be used to print
     virtual ZorlResult<QString> FontName() const = 0;
     /// Name of the font that will be used to print
-    virtual ZorlStatus FontName(const QString &sFontName) = 0;
+    virtual ZorlStatus FontName(const QString& sFontName) = 0;
 
     /// Size of the font that will be used to print
     virtual ZorlResult<std::int16_t> FontSize() const = 0;
@@ -78,10 +78,10 @@ public:
     virtual ZorlStatus Font(FontRef StandardFont) = 0;
 
     /// Print the text provided
-    virtual ZorlStatus PrintText(const QString &sText) = 0;
+    virtual ZorlStatus PrintText(const QString& sText) = 0;
 
     /// Prints the file provided
-    virtual ZorlResult<bool> PrintFile(const QString &sPath) = 0;
+    virtual ZorlResult<bool> PrintFile(const QString& sPath) = 0;
 
     /// Left margin in twips
     virtual ZorlResult<std::int32_t> LeftMargin() const = 0;
@@ -111,7 +111,7 @@ public:
     virtual QStringList class_names() const = 0;
     // A new object of the named class (the caller owns it), or null for an unknown name.
     // The library must stay loaded while the object lives.
-    virtual _ZorlPrint *create(const QString &class_name) = 0;
+    virtual _ZorlPrint* create(const QString& class_name) = 0;
 };
 
 #define ZorlPrintFactory_iid "org.orlemund.tavrelon.ZorlPrintFactory/1"

@@ -13,7 +13,7 @@ namespace {
 
 const QString library_file = QStringLiteral(ZORLPRINT_LIBRARY_FILE);
 
-bool offers_class(const QPluginLoader &loader, const QString &class_name) {
+bool offers_class(const QPluginLoader& loader, const QString& class_name) {
     const QJsonArray classes = loader.metaData()
                                    .value(QLatin1String("MetaData"))
                                    .toObject()
@@ -22,7 +22,7 @@ bool offers_class(const QPluginLoader &loader, const QString &class_name) {
     return classes.contains(class_name);
 }
 
-void apply_placed_settings(_ZorlPrint &print) {
+void apply_placed_settings(_ZorlPrint& print) {
     auto font = std::make_shared<QFont>(QStringLiteral("Times New Roman"));
     font->setPointSizeF(11.25);
     font->setWeight(QFont::Normal);
@@ -46,10 +46,10 @@ QStringList print_library_dirs() {
             QStringLiteral(TAVRELON_PLUGIN_DIR)};
 }
 
-ZorlPrintHandle create_print_object(const QString &class_name, const QStringList &dirs) {
+ZorlPrintHandle create_print_object(const QString& class_name, const QStringList& dirs) {
     const QString cannot = QStringLiteral("Printing is not possible: ");
     QString path;
-    for (const QString &dir : dirs) {
+    for (const QString& dir : dirs) {
         if (dir.isEmpty()) continue;
         const QString candidate = QDir(dir).filePath(library_file);
         if (QFileInfo(candidate).isFile()) {
@@ -68,7 +68,7 @@ ZorlPrintHandle create_print_object(const QString &class_name, const QStringList
     if (!offers_class(loader, class_name))
         return {nullptr, cannot + QStringLiteral("the print library %1 has no class named \"%2\".")
                                       .arg(path, class_name)};
-    auto *factory = qobject_cast<ZorlPrintFactory *>(loader.instance());
+    auto* factory = qobject_cast<ZorlPrintFactory*>(loader.instance());
     if (!factory)
         return {nullptr,
                 cannot +

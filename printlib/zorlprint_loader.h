@@ -23,7 +23,7 @@ QStringList print_library_dirs();
 // `class_name` with the placed settings: "Times New Roman" 11.25 points, normal weight, all
 // margins 1440 twips, orientation 1. The library stays loaded for the rest of the run, as the
 // object needs it.
-ZorlPrintHandle create_print_object(const QString &class_name,
-                                    const QStringList &dirs = print_library_dirs());
+ZorlPrintHandle create_print_object(const QString& class_name,
+                                    const QStringList& dirs = print_library_dirs());
 
 } // namespace tav

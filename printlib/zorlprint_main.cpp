@@ -13,12 +13,12 @@ namespace {
 
 enum Exit { Printed = 0, PrintFailed = 1, UsageError = 2 };
 
-int fail(int code, const QString &message) {
+int fail(int code, const QString& message) {
     QTextStream(stderr) << "zorlprint: " << message << Qt::endl;
     return code;
 }
 
-bool parse_margins(const QString &text, std::int32_t (&margins)[4]) {
+bool parse_margins(const QString& text, std::int32_t (&margins)[4]) {
     const QStringList parts = text.split(u',');
     if (parts.size() != 4) return false;
     for (int i = 0; i < 4; ++i) {
@@ -31,7 +31,7 @@ bool parse_margins(const QString &text, std::int32_t (&margins)[4]) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     // A printing tool opens no window; it must work without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

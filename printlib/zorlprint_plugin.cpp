@@ -6,7 +6,7 @@ QStringList ZorlPrintPlugin::class_names() const {
     return {QString::fromLatin1(zorlprint_class_name)};
 }
 
-_ZorlPrint *ZorlPrintPlugin::create(const QString &class_name) {
+_ZorlPrint* ZorlPrintPlugin::create(const QString& class_name) {
     if (class_name != QLatin1String(zorlprint_class_name)) return nullptr;
     try {
         return new ZorlPrint;

@@ -12,5 +12,5 @@ class ZorlPrintPlugin : public QObject, public ZorlPrintFactory {
     Q_INTERFACES(ZorlPrintFactory)
 public:
     QStringList class_names() const override;
-    _ZorlPrint *create(const QString &class_name) override;
+    _ZorlPrint* create(const QString& class_name) override;
 };

@@ -12,8 +12,7 @@
 #include <QFile>
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_fresh FOLDER\n");
@@ -23,9 +22,10 @@ int main(int argc, char** argv)
         const QDir dir(QString::fromLocal8Bit(argv[1]));
         if (!dir.mkpath(QStringLiteral("."))) throw std::runtime_error("cannot create the folder");
         tav::CryptoLight crypto(tav::KdfCost::minimal());
-        tav::write_encrypted_text(crypto, dir.filePath(QLatin1String(tav::profile_file)),
-                                  dir.filePath(QLatin1String(tav::encrypted_profile_file)),
-                                  tav::format_profile(QString::fromLatin1(tav::sentinel_user_name), 1));
+        tav::write_encrypted_text(
+            crypto, dir.filePath(QLatin1String(tav::profile_file)),
+            dir.filePath(QLatin1String(tav::encrypted_profile_file)),
+            tav::format_profile(QString::fromLatin1(tav::sentinel_user_name), 1));
         tav::write_encrypted_text(crypto, dir.filePath(QLatin1String(tav::org_file)),
                                   dir.filePath(QLatin1String(tav::encrypted_org_file)),
                                   tav::format_org_record(QStringLiteral("ei_tehty"), QString()));

@@ -4,16 +4,16 @@
 
 namespace tav {
 
-ScheduleCalls &schedule_calls() {
+ScheduleCalls& schedule_calls() {
     static ScheduleCalls calls;
     return calls;
 }
 
 // The bars are drawn once the scheduling forms exist; until then the schedule stays empty.
-void draw_actions(Shared &) {
+void draw_actions(Shared&) {
     ++schedule_calls().draw_actions;
 }
-void show_schedule_dates(Shared &) {
+void show_schedule_dates(Shared&) {
     ++schedule_calls().show_schedule_dates;
 }
 

@@ -27,8 +27,7 @@ public:
     using QRadioButton::QRadioButton;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionButton opt;
         initStyleOption(&opt);
@@ -44,9 +43,11 @@ protected:
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
-            focus.rect = fontMetrics()
-                             .boundingRect(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption)
-                             .adjusted(-2, -1, 2, 1);
+            focus.rect =
+                fontMetrics()
+                    .boundingRect(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                                  caption)
+                    .adjusted(-2, -1, 2, 1);
             p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
@@ -54,8 +55,7 @@ protected:
 };
 
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                   bool wrap = false)
-{
+                   bool wrap = false) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(wrap);
@@ -63,8 +63,7 @@ QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect
     return l;
 }
 
-QLineEdit* make_box(QWidget* parent, const char* name, QRect geometry)
-{
+QLineEdit* make_box(QWidget* parent, const char* name, QRect geometry) {
     auto* t = new QLineEdit(parent);
     t->setObjectName(QString::fromLatin1(name));
     t->setGeometry(geometry);
@@ -73,8 +72,7 @@ QLineEdit* make_box(QWidget* parent, const char* name, QRect geometry)
 
 } // namespace
 
-alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
-{
+alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("alkutiedot"));
     setWindowTitle(shared_.program_title);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
@@ -90,50 +88,61 @@ alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), share
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.25);
     Label2->setFont(heading);
-    Label1 = make_label(this, "Label1",
-                        QStringLiteral("Notice that your name must be formed from letters and to be "
-                                       "at least six marks long. Software does not notice other marks."),
-                        px_rect(1920, 780, 6840, 720), true);
+    Label1 =
+        make_label(this, "Label1",
+                   QStringLiteral("Notice that your name must be formed from letters and to be "
+                                  "at least six marks long. Software does not notice other marks."),
+                   px_rect(1920, 780, 6840, 720), true);
 
-    Label5 = make_label(this, "Label5", QStringLiteral("Enter your name"), px_rect(240, 1740, 2640, 345));
+    Label5 = make_label(this, "Label5", QStringLiteral("Enter your name"),
+                        px_rect(240, 1740, 2640, 345));
     Text1 = make_box(this, "Text1", px_rect(2940, 1740, 4500, 345));
     install_key_filter(Text1, KeyRule::Name);
     Label5->setBuddy(Text1);
 
-    Label3 = make_label(this, "Label3", QStringLiteral("Enter password"), px_rect(240, 2220, 2640, 345));
+    Label3 =
+        make_label(this, "Label3", QStringLiteral("Enter password"), px_rect(240, 2220, 2640, 345));
     Text2 = make_box(this, "Text2", px_rect(2940, 2220, 2700, 345));
     make_password_box(Text2);
     install_key_filter(Text2, KeyRule::Password);
     Label3->setBuddy(Text2);
 
-    Label4 = make_label(this, "Label4", QStringLiteral("Enter password again"), px_rect(240, 2700, 2640, 345));
+    Label4 = make_label(this, "Label4", QStringLiteral("Enter password again"),
+                        px_rect(240, 2700, 2640, 345));
     Text3 = make_box(this, "Text3", px_rect(2940, 2700, 2700, 345));
     make_password_box(Text3);
     install_key_filter(Text3, KeyRule::Password);
     Label4->setBuddy(Text3);
 
-    Label6 = make_label(this, "Label6",
-                        QStringLiteral("Password must be formed from English language of the alphabet "
-                                       "and to be at least four marks long. Software does not notice "
-                                       "other marks/letters."),
-                        px_rect(240, 3180, 8520, 540), true);
+    Label6 =
+        make_label(this, "Label6",
+                   QStringLiteral("Password must be formed from English language of the alphabet "
+                                  "and to be at least four marks long. Software does not notice "
+                                  "other marks/letters."),
+                   px_rect(240, 3180, 8520, 540), true);
 
     Frame1 = new QGroupBox(QStringLiteral("Select what type of user you are."), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(px_rect(240, 3840, 8520, 1740));
     Indi_Option1 = new WrappingOption(
-        QStringLiteral("An individual who uses this computer program during free time only."), Frame1);
+        QStringLiteral("An individual who uses this computer program during free time only."),
+        Frame1);
     Indi_Option1->setObjectName(QStringLiteral("Indi_Option1"));
     Indi_Option1->setGeometry(px_rect(240, 360, 8040, 480));
     Worker_Option2 = new WrappingOption(
-        QStringLiteral("A worker, a member of organization or equivalent who uses this computer program "
-                       "at work, in business, at school or the like."),
+        QStringLiteral(
+            "A worker, a member of organization or equivalent who uses this computer program "
+            "at work, in business, at school or the like."),
         Frame1);
     Worker_Option2->setObjectName(QStringLiteral("Worker_Option2"));
     Worker_Option2->setGeometry(px_rect(240, 900, 8040, 720));
     // Choosing a button by mouse or by arrow key.
-    connect(Indi_Option1, &QRadioButton::toggled, this, [this](bool on) { if (on) Indi_Option1_Click(); });
-    connect(Worker_Option2, &QRadioButton::toggled, this, [this](bool on) { if (on) Worker_Option2_Click(); });
+    connect(Indi_Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Indi_Option1_Click();
+    });
+    connect(Worker_Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) Worker_Option2_Click();
+    });
 
     Label7 = make_label(this, "Label7", QStringLiteral("Enter the name of the organization"),
                         px_rect(240, 5760, 3840, 345));
@@ -159,21 +168,18 @@ alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), share
     Text1->setFocus();
 }
 
-void alkutiedot::Indi_Option1_Click()
-{
+void alkutiedot::Indi_Option1_Click() {
     Text_yritys->clear();
     Text_yritys->setEnabled(false);
     Label7->setEnabled(false);
 }
 
-void alkutiedot::Worker_Option2_Click()
-{
+void alkutiedot::Worker_Option2_Click() {
     Text_yritys->setEnabled(true);
     Label7->setEnabled(true);
 }
 
-void alkutiedot::cmd_ok_Click()
-{
+void alkutiedot::cmd_ok_Click() {
     if (done_) return;
     auto refuse = [this](const char* text) {
         shared_.message_box(this, QString::fromLatin1(text), Buttons::Ok, Icon::None);
@@ -201,9 +207,10 @@ void alkutiedot::cmd_ok_Click()
             return;
         }
         try {
-            write_encrypted_text(shared_.host().CryptoLight1, shared_.path(QLatin1String(org_file)),
-                                 shared_.path(QLatin1String(encrypted_org_file)),
-                                 format_org_record(QLatin1String(org_marker_done), Text_yritys->text()));
+            write_encrypted_text(
+                shared_.host().CryptoLight1, shared_.path(QLatin1String(org_file)),
+                shared_.path(QLatin1String(encrypted_org_file)),
+                format_org_record(QLatin1String(org_marker_done), Text_yritys->text()));
         } catch (const std::exception& e) {
             failure_ = QString::fromUtf8(e.what());
             done_ = true;
@@ -215,21 +222,18 @@ void alkutiedot::cmd_ok_Click()
     accept();
 }
 
-void alkutiedot::cmd_peruuta_Click()
-{
+void alkutiedot::cmd_peruuta_Click() {
     if (done_) return;
     done_ = true;
     shared_.end_process(0);
     done(Rejected);
 }
 
-void alkutiedot::reject()
-{
+void alkutiedot::reject() {
     cmd_peruuta_Click();
 }
 
-void alkutiedot::keyPressEvent(QKeyEvent* event)
-{
+void alkutiedot::keyPressEvent(QKeyEvent* event) {
     // Escape does not end the program behind the user's back; Cancel and the close box do.
     if (event->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(event);

@@ -25,20 +25,19 @@ constexpr size_t sealed_chunk_size = chunk_size + crypto_secretstream_xchacha20p
 constexpr unsigned long long max_opslimit = 16;
 constexpr size_t max_memlimit = size_t(1) << 30;
 
-void ensure_sodium()
-{
+void ensure_sodium() {
     if (sodium_init() < 0) throw CryptoError("The encryption library cannot be initialised.");
 }
 
-void put_u64(unsigned char* p, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+void put_u64(unsigned char* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-std::uint64_t get_u64(const unsigned char* p)
-{
+std::uint64_t get_u64(const unsigned char* p) {
     std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
     return v;
 }
 
@@ -48,8 +47,7 @@ struct SecretKey {
     ~SecretKey() { sodium_memzero(bytes.data(), bytes.size()); }
 };
 
-void derive(SecretKey& out, const QString& password, const unsigned char* salt, KdfCost cost)
-{
+void derive(SecretKey& out, const QString& password, const unsigned char* salt, KdfCost cost) {
     QByteArray pw = password.toUtf8();
     int rc = crypto_pwhash(out.bytes.data(), out.bytes.size(), pw.constData(),
                            static_cast<unsigned long long>(pw.size()), salt, cost.opslimit,
@@ -60,21 +58,21 @@ void derive(SecretKey& out, const QString& password, const unsigned char* salt, 
 
 class InputFile {
 public:
-    explicit InputFile(const QString& path) : path_(path)
-    {
+    explicit InputFile(const QString& path) : path_(path) {
         fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw CryptoError(system_error_text(QStringLiteral("Cannot open"), path).toStdString());
+        if (fd_ < 0)
+            throw CryptoError(system_error_text(QStringLiteral("Cannot open"), path).toStdString());
     }
     ~InputFile() { ::close(fd_); }
     // Reads up to size bytes, fewer only at the end of the file.
-    size_t read(unsigned char* buf, size_t size)
-    {
+    size_t read(unsigned char* buf, size_t size) {
         size_t got = 0;
         while (got < size) {
             ssize_t n = ::read(fd_, buf + got, size - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                throw CryptoError(system_error_text(QStringLiteral("Cannot read"), path_).toStdString());
+                throw CryptoError(
+                    system_error_text(QStringLiteral("Cannot read"), path_).toStdString());
             }
             if (n == 0) break;
             got += size_t(n);
@@ -89,21 +87,25 @@ private:
 
 } // namespace
 
-KdfCost KdfCost::moderate()
-{
+KdfCost KdfCost::moderate() {
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
 }
 
-KdfCost KdfCost::minimal() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
+KdfCost KdfCost::minimal() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
 
-CryptoLight::CryptoLight(KdfCost cost) : cost_(cost) { ensure_sodium(); }
+CryptoLight::CryptoLight(KdfCost cost) : cost_(cost) {
+    ensure_sodium();
+}
 
 CryptoLight::~CryptoLight() = default;
 
-void CryptoLight::set_key(const QString& key) { key_ = key; }
+void CryptoLight::set_key(const QString& key) {
+    key_ = key;
+}
 
-std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination)
-{
+std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination) {
     InputFile in(source);
     AtomicFile out(destination, 0600);
 
@@ -146,23 +148,30 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
     return 0;
 }
 
-std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& destination)
-{
+std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& destination) {
     InputFile in(source);
     unsigned char header[header_size];
-    if (in.read(header, header_size) != header_size || std::memcmp(header, magic, sizeof magic) != 0)
-        throw CryptoError(QStringLiteral("%1 is not an encrypted file of this program.").arg(source).toStdString());
+    if (in.read(header, header_size) != header_size ||
+        std::memcmp(header, magic, sizeof magic) != 0)
+        throw CryptoError(QStringLiteral("%1 is not an encrypted file of this program.")
+                              .arg(source)
+                              .toStdString());
     if (header[sizeof magic] != format_version)
-        throw CryptoError(QStringLiteral("%1 was written in an unknown format version.").arg(source).toStdString());
+        throw CryptoError(QStringLiteral("%1 was written in an unknown format version.")
+                              .arg(source)
+                              .toStdString());
     KdfCost cost{get_u64(header + sizeof magic + 1), size_t(get_u64(header + sizeof magic + 9))};
     if (cost.opslimit < crypto_pwhash_OPSLIMIT_MIN || cost.opslimit > max_opslimit ||
         cost.memlimit < crypto_pwhash_MEMLIMIT_MIN || cost.memlimit > max_memlimit)
-        throw CryptoError(QStringLiteral("%1 is not an encrypted file of this program.").arg(source).toStdString());
+        throw CryptoError(QStringLiteral("%1 is not an encrypted file of this program.")
+                              .arg(source)
+                              .toStdString());
 
     SecretKey key;
     derive(key, key_, header + sizeof magic + 17, cost);
     crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size, key.bytes.data()) != 0)
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size,
+                                                        key.bytes.data()) != 0)
         throw CryptoError(QStringLiteral("%1 is damaged.").arg(source).toStdString());
 
     AtomicFile out(destination, 0600);
@@ -177,8 +186,9 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
         if (crypto_secretstream_xchacha20poly1305_pull(&state, plain.data(), &plain_len, &tag,
                                                        sealed.data(), n, first ? header : nullptr,
                                                        first ? prefix_size : 0) != 0)
-            throw CryptoError(first ? QStringLiteral("The key does not open %1.").arg(source).toStdString()
-                                    : QStringLiteral("%1 is damaged.").arg(source).toStdString());
+            throw CryptoError(
+                first ? QStringLiteral("The key does not open %1.").arg(source).toStdString()
+                      : QStringLiteral("%1 is damaged.").arg(source).toStdString());
         out.write(plain.data(), size_t(plain_len));
         first = false;
         if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {

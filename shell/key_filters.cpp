@@ -4,8 +4,7 @@
 
 namespace tav {
 
-bool key_passes(KeyRule rule, int code)
-{
+bool key_passes(KeyRule rule, int code) {
     if (code == no_character || rule == KeyRule::Any) return true;
     const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     if (code == 8 || letter) return true;
@@ -24,28 +23,32 @@ bool key_passes(KeyRule rule, int code)
     }
 }
 
-int key_code_of(const QKeyEvent& event)
-{
+int key_code_of(const QKeyEvent& event) {
     switch (event.key()) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return no_character; // moves the focus
-    default: break;
+    case Qt::Key_Backtab:
+        return no_character; // moves the focus
+    default:
+        break;
     }
     // Control with a letter gives a control code (Ctrl+V is 22), as a text box's key press sees it.
     if (event.modifiers() & Qt::ControlModifier) {
-        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) return event.key() - Qt::Key_A + 1;
+        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+            return event.key() - Qt::Key_A + 1;
     }
     const QString text = event.text();
     if (text.isEmpty()) return no_character;
     return text.at(0).unicode();
 }
 
-bool text_passes(KeyRule rule, const QString& text)
-{
+bool text_passes(KeyRule rule, const QString& text) {
     for (QChar c : text)
         if (c.unicode() == 8 || !key_passes(rule, c.unicode())) return false;
     return true;

@@ -4,8 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program ends itself (shutdown, Cancel, wrong password), never because a dialog closed.
     app.setQuitOnLastWindowClosed(false);

@@ -18,8 +18,7 @@
 
 namespace tav {
 
-MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), shared_(shared)
-{
+MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), shared_(shared) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Orlemund Tavrelon"));
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
@@ -35,14 +34,16 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
-    auto add_item = [this](QMenu* menu, const char* name, const QString& caption, void (MDIForm1::*handler)()) {
+    auto add_item = [this](QMenu* menu, const char* name, const QString& caption,
+                           void (MDIForm1::*handler)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
     mnu_tiedosto = add_menu("mnu_tiedosto", QStringLiteral("File"));
-    mnu_lopeta = add_item(mnu_tiedosto, "mnu_lopeta", QStringLiteral("End"), &MDIForm1::mnu_lopeta_Click);
+    mnu_lopeta =
+        add_item(mnu_tiedosto, "mnu_lopeta", QStringLiteral("End"), &MDIForm1::mnu_lopeta_Click);
     Mnu_asetukset = add_menu("Mnu_asetukset", QStringLiteral("Password"));
     mnu_salasana = add_item(Mnu_asetukset, "mnu_salasana", QStringLiteral("Change password"),
                             &MDIForm1::mnu_salasana_Click);
@@ -51,19 +52,18 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
                            &MDIForm1::mnu_teoriaa_Click);
     mnu_kaytto = add_item(mnu_ohjeet, "mnu_kaytto", QStringLiteral("Orlemund Tavrelon help"),
                           &MDIForm1::mnu_kaytto_Click);
-    mnu_web = add_item(mnu_ohjeet, "mnu_web", QStringLiteral("Orlemund Tavrelon Project on the web"),
-                       &MDIForm1::mnu_web_Click);
+    mnu_web =
+        add_item(mnu_ohjeet, "mnu_web", QStringLiteral("Orlemund Tavrelon Project on the web"),
+                 &MDIForm1::mnu_web_Click);
     mnu_tietoja = add_item(mnu_ohjeet, "mnu_tietoja", QStringLiteral("About Orlemund Tavrelon ..."),
                            &MDIForm1::mnu_tietoja_Click);
 }
 
-MDIForm1::~MDIForm1()
-{
+MDIForm1::~MDIForm1() {
     if (shared_.main_window == this) shared_.main_window = nullptr;
 }
 
-bool MDIForm1::Form_Load()
-{
+bool MDIForm1::Form_Load() {
     shared_.program_title = QStringLiteral("Orlemund Tavrelon");
     if (instance_lock_.acquire() == InstanceLock::Result::HeldElsewhere) {
         shared_.end_process(0); // silently: the running copy is left alone
@@ -106,8 +106,7 @@ bool MDIForm1::Form_Load()
     return true;
 }
 
-void MDIForm1::resizeEvent(QResizeEvent* event)
-{
+void MDIForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!loaded_) return;
     if (++resize_count_ == 1) {
@@ -118,8 +117,7 @@ void MDIForm1::resizeEvent(QResizeEvent* event)
     }
 }
 
-void MDIForm1::open_plan_editor()
-{
+void MDIForm1::open_plan_editor() {
     shared_.host();
     set_screen_busy(true);
     shared_.loading_targets = true;
@@ -132,11 +130,9 @@ void MDIForm1::open_plan_editor()
     load_targets(shared_);
     shared_.texts_saved = true;
     set_screen_busy(false); // in case the editor left the busy pointer on
-
 }
 
-void MDIForm1::mnu_lopeta_Click()
-{
+void MDIForm1::mnu_lopeta_Click() {
     if (shared_.message_box(this, QStringLiteral("Do you want to end Orlemund Tavrelon?"),
                             Buttons::OkCancel, Icon::None) == Answer::Ok)
         close();
@@ -149,8 +145,7 @@ void MDIForm1::mnu_kaytto_Click() {}
 void MDIForm1::mnu_web_Click() {}
 void MDIForm1::mnu_tietoja_Click() {}
 
-void MDIForm1::closeEvent(QCloseEvent* event)
-{
+void MDIForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!loaded_ || unloading_) return;
     unloading_ = true;
@@ -158,8 +153,7 @@ void MDIForm1::closeEvent(QCloseEvent* event)
     Form_Unload();
 }
 
-void MDIForm1::Form_QueryUnload()
-{
+void MDIForm1::Form_QueryUnload() {
     // The plan editor goes first; it may ask to save its texts. The main window is never kept.
     if (suunnitelma* editor = shared_.plan_editor) {
         editor->Form_QueryUnload();
@@ -167,8 +161,7 @@ void MDIForm1::Form_QueryUnload()
     }
 }
 
-void MDIForm1::Form_Unload()
-{
+void MDIForm1::Form_Unload() {
     shared_.rs_targets.reset();
     shared_.rs_tools.reset();
     shared_.rs_actions.reset();

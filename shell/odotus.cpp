@@ -12,8 +12,7 @@
 
 namespace tav {
 
-odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
-{
+odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("odotus"));
     // A blank: given an empty title, Qt puts the program's file name in the title bar instead.
     setWindowTitle(QStringLiteral(" "));
@@ -33,7 +32,8 @@ odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(share
         l->setGeometry(geometry);
         return l;
     };
-    Label1 = make_label("Label1", QStringLiteral("This product is used by:"), px_rect(120, 120, 4185, 300));
+    Label1 = make_label("Label1", QStringLiteral("This product is used by:"),
+                        px_rect(120, 120, 4185, 300));
     label3 = make_label("label3", QString(), px_rect(120, 420, 4185, 330));
     Label2 = make_label("Label2", QStringLiteral("Encryption in progress, please wait!"),
                         px_rect(120, 810, 4185, 330));
@@ -47,16 +47,14 @@ odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(share
     Image1->setGeometry(px_rect((4425 - 1080) / 2, 1260, 1080, 1080));
 }
 
-void odotus::show_now()
-{
+void odotus::show_now() {
     label3->setText(shared_.user_name);
     show();
     // A new window is painted only once the window system has mapped it; give it a moment, so
     // the message is on the screen before the encryption blocks the program.
     QElapsedTimer waited;
     waited.start();
-    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
-    {
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(5);
     }

@@ -9,20 +9,20 @@ namespace tav {
 
 class ProgramImage final : public QLabel {
 public:
-    explicit ProgramImage(QWidget* parent) : QLabel(parent)
-    {
+    explicit ProgramImage(QWidget* parent) : QLabel(parent) {
         setObjectName(QStringLiteral("Image1"));
         setPixmap(QPixmap(QStringLiteral(":/images/tavrelon.png")));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QPixmap pix = pixmap();
-        if (hasScaledContents()) p.drawPixmap(contentsRect(), pix);
-        else p.drawPixmap(contentsRect().topLeft(), pix);
+        if (hasScaledContents())
+            p.drawPixmap(contentsRect(), pix);
+        else
+            p.drawPixmap(contentsRect().topLeft(), pix);
     }
 };
 

@@ -19,8 +19,7 @@ const QColor dark_green(0, 128, 0);
 const QColor dark_red(128, 0, 0);
 } // namespace
 
-salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
-{
+salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("salasana"));
     setWindowTitle(shared_.program_title);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
@@ -87,8 +86,7 @@ salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(s
 
 salasana::~salasana() = default;
 
-void salasana::cmd_ok_Click()
-{
+void salasana::cmd_ok_Click() {
     if (!choosing_) return;
     choosing_ = false;
     // From here on any failure is the wrong-password path.
@@ -111,8 +109,7 @@ void salasana::cmd_ok_Click()
     accept();
 }
 
-void salasana::viivytys()
-{
+void salasana::viivytys() {
     Label1->setText(QStringLiteral("Wrong password, software will be ended!"));
     QPalette p = Label1->palette();
     p.setColor(QPalette::WindowText, dark_red);
@@ -121,8 +118,7 @@ void salasana::viivytys()
     Timer1->start();
 }
 
-void salasana::Timer1_Timer()
-{
+void salasana::Timer1_Timer() {
     if (windowTitle() == QLatin1String("Orlemund Tavrelon"))
         setWindowTitle(QStringLiteral("Please wait!"));
     else
@@ -134,21 +130,18 @@ void salasana::Timer1_Timer()
     }
 }
 
-void salasana::cmd_peruuta_Click()
-{
+void salasana::cmd_peruuta_Click() {
     if (!choosing_) return;
     choosing_ = false;
     shared_.end_process(0);
     done(Rejected);
 }
 
-void salasana::reject()
-{
+void salasana::reject() {
     if (choosing_) cmd_peruuta_Click();
 }
 
-void salasana::keyPressEvent(QKeyEvent* event)
-{
+void salasana::keyPressEvent(QKeyEvent* event) {
     // Escape does not end the program behind the user's back; Cancel and the close box do.
     if (event->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(event);

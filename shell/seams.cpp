@@ -8,50 +8,73 @@
 namespace tav {
 
 Answer Seams::message_box(QWidget* parent, const QString& title, const QString& text,
-                          Buttons buttons, Icon icon)
-{
+                          Buttons buttons, Icon icon) {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
 }
 
-void Seams::end_process(int code)
-{
+void Seams::end_process(int code) {
     // Immediate end: no destructors, no unload handlers, plain files left as they are.
     ::_exit(code);
 }
 
-QDate Seams::today() { return QDate::currentDate(); }
+QDate Seams::today() {
+    return QDate::currentDate();
+}
 
 namespace {
 class TimerTicker final : public Ticker {
 public:
     TimerTicker(QObject* owner, int interval_ms, std::function<void()> on_tick)
-        : timer_(new QTimer(owner))
-    {
+        : timer_(new QTimer(owner)) {
         timer_->setInterval(interval_ms);
         QObject::connect(timer_, &QTimer::timeout, timer_, std::move(on_tick));
     }
-    void start() override { if (timer_) timer_->start(); }
-    void stop() override { if (timer_) timer_->stop(); }
+    void start() override {
+        if (timer_) timer_->start();
+    }
+    void stop() override {
+        if (timer_) timer_->stop();
+    }
     bool is_active() const override { return timer_ && timer_->isActive(); }
     int interval_ms() const override { return timer_ ? timer_->interval() : 0; }
 
@@ -61,8 +84,7 @@ private:
 } // namespace
 
 std::unique_ptr<Ticker> Seams::make_ticker(QObject* owner, int interval_ms,
-                                           std::function<void()> on_tick)
-{
+                                           std::function<void()> on_tick) {
     return std::make_unique<TimerTicker>(owner, interval_ms, std::move(on_tick));
 }
 

@@ -34,7 +34,7 @@ struct Shared {
     QString program_dir;   // the data folder, ending with '/'
     QString program_title; // "Orlemund Tavrelon"
     QString user_name;
-    QString user_type;     // "1" individual, "2" worker
+    QString user_type; // "1" individual, "2" worker
     QString org_marker;
     QString org_name;
     QString db_password;

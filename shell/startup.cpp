@@ -21,15 +21,13 @@
 
 namespace tav {
 
-QString InstanceLock::default_path()
-{
+QString InstanceLock::default_path() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty()) return runtime + QStringLiteral("/orlemund-tavrelon.lock");
     return QDir::tempPath() + QStringLiteral("/orlemund-tavrelon-%1.lock").arg(::getuid());
 }
 
-InstanceLock::Result InstanceLock::acquire(const QString& path)
-{
+InstanceLock::Result InstanceLock::acquire(const QString& path) {
     release();
     // Close-on-exec, so that a program started from here does not inherit the lock.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -43,24 +41,22 @@ InstanceLock::Result InstanceLock::acquire(const QString& path)
     return Result::Acquired;
 }
 
-void InstanceLock::release()
-{
+void InstanceLock::release() {
     if (fd_ < 0) return;
     ::close(fd_); // closing drops the lock
     fd_ = -1;
 }
 
-void set_screen_busy(bool busy)
-{
+void set_screen_busy(bool busy) {
     if (busy) {
         if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     }
 }
 
-void frame_fixed_dialog(QWidget& dialog)
-{
+void frame_fixed_dialog(QWidget& dialog) {
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
     QWidget* owner = dialog.parentWidget();
@@ -73,8 +69,7 @@ void frame_fixed_dialog(QWidget& dialog)
     dialog.move(frame.topLeft());
 }
 
-bool read_user_files(Shared& shared, QWidget* owner)
-{
+bool read_user_files(Shared& shared, QWidget* owner) {
     try {
         CryptoLight& crypto = shared.host().CryptoLight1;
         const QStringList profile = read_fields(
@@ -100,10 +95,10 @@ bool read_user_files(Shared& shared, QWidget* owner)
             shared.user_type = QString::number(dialog.entered_type()).right(1);
         }
 
-        const QStringList org = read_fields(
-            read_encrypted_text(crypto, shared.path(QLatin1String(encrypted_org_file)),
-                                shared.path(QLatin1String(org_file))),
-            2, QLatin1String(org_file));
+        const QStringList org =
+            read_fields(read_encrypted_text(crypto, shared.path(QLatin1String(encrypted_org_file)),
+                                            shared.path(QLatin1String(org_file))),
+                        2, QLatin1String(org_file));
         shared.org_marker = org[0];
         shared.org_name = org[1];
         return true;
@@ -115,8 +110,7 @@ bool read_user_files(Shared& shared, QWidget* owner)
     }
 }
 
-QString database_connection_text(const Shared& shared)
-{
+QString database_connection_text(const Shared& shared) {
     return QString::fromLatin1(sql::connection_text_prefix) + shared.program_dir +
            QLatin1String(sql::database_file) + QLatin1Char(';');
 }
@@ -125,24 +119,21 @@ namespace {
 
 // A plain database left by a run that ended without the shutdown holds that run's work: keep it
 // when it is intact and was written after the encrypted file.
-bool leftover_is_newer_and_intact(const QString& plain, const QString& encrypted)
-{
+bool leftover_is_newer_and_intact(const QString& plain, const QString& encrypted) {
     const QFileInfo plain_info(plain), encrypted_info(encrypted);
     if (!plain_info.exists()) return false;
     if (plain_info.lastModified() <= encrypted_info.lastModified()) return false;
     return is_intact_database(plain);
 }
 
-void remove_if_exists(const QString& path)
-{
+void remove_if_exists(const QString& path) {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         throw FileError(system_error_text(QStringLiteral("Cannot delete"), path).toStdString());
 }
 
 } // namespace
 
-void decrypt_and_open_database(Shared& shared)
-{
+void decrypt_and_open_database(Shared& shared) {
     const QString plain = shared.path(QLatin1String(sql::database_file));
     const QString encrypted = shared.path(QLatin1String(sql::encrypted_database_file));
     const QString copy = shared.path(QLatin1String(decrypted_copy_file));
@@ -167,8 +158,7 @@ void decrypt_and_open_database(Shared& shared)
     shared.db_connection.open(database_connection_text(shared));
 }
 
-void encrypt_database_file(Shared& shared)
-{
+void encrypt_database_file(Shared& shared) {
     const QString plain = shared.path(QLatin1String(sql::database_file));
     CryptoLight& crypto = shared.host().CryptoLight1;
     crypto.set_key(shared.db_password);

@@ -13,8 +13,7 @@ struct tekstikoko::PrintHolder {
 };
 
 tekstikoko::tekstikoko(Shared& shared)
-    : CryptoLight1(KdfCost::minimal()), shared_(shared), print_(std::make_unique<PrintHolder>())
-{
+    : CryptoLight1(KdfCost::minimal()), shared_(shared), print_(std::make_unique<PrintHolder>()) {
     setObjectName(QStringLiteral("tekstikoko"));
     setWindowTitle(QStringLiteral("Velkari tekstikoko"));
     auto make_label = [this](const char* name) {
@@ -35,6 +34,8 @@ tekstikoko::tekstikoko(Shared& shared)
 
 tekstikoko::~tekstikoko() = default;
 
-void tekstikoko::open_page(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void tekstikoko::open_page(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
 
 } // namespace tav

@@ -15,22 +15,20 @@
 using namespace tav;
 
 namespace {
-QByteArray read_all(const QString& path)
-{
+QByteArray read_all(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-void write_all(const QString& path, const QByteArray& data)
-{
+void write_all(const QString& path, const QByteArray& data) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
 }
-QByteArray random_bytes(qsizetype n)
-{
+QByteArray random_bytes(qsizetype n) {
     QByteArray b(n, Qt::Uninitialized);
     QRandomGenerator rng(42);
-    for (qsizetype i = 0; i < n; ++i) b[i] = char(rng.bounded(256));
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(rng.bounded(256));
     return b;
 }
 } // namespace
@@ -41,8 +39,7 @@ class TestCryptoLight : public QObject {
     QString p(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
 private slots:
-    void round_trip_gives_the_file_back_byte_for_byte_data()
-    {
+    void round_trip_gives_the_file_back_byte_for_byte_data() {
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QString>("key");
         QTest::newRow("empty file") << QByteArray() << "abcd";
@@ -51,8 +48,7 @@ private slots:
         QTest::newRow("chunk plus one") << random_bytes(64 * 1024 + 1) << "Secret";
         QTest::newRow("several chunks") << random_bytes(300 * 1000) << "ZzYy";
     }
-    void round_trip_gives_the_file_back_byte_for_byte()
-    {
+    void round_trip_gives_the_file_back_byte_for_byte() {
         QFETCH(QByteArray, plain);
         QFETCH(QString, key);
         write_all(p("plain"), plain);
@@ -66,8 +62,7 @@ private slots:
         QCOMPARE(read_all(p("back")), plain);
     }
 
-    void destination_is_replaced_and_private()
-    {
+    void destination_is_replaced_and_private() {
         write_all(p("plain"), "new content");
         write_all(p("back"), "old content that is longer than the new one");
         CryptoLight c(KdfCost::minimal());
@@ -83,8 +78,7 @@ private slots:
     }
 
     // Each damaged input must raise an error and leave an existing destination untouched.
-    void damaged_input_raises_and_writes_no_plain_output_data()
-    {
+    void damaged_input_raises_and_writes_no_plain_output_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("another key") << "key";
         QTest::newRow("key differing in letter case") << "case";
@@ -99,8 +93,7 @@ private slots:
         QTest::newRow("unknown version") << "version";
         QTest::newRow("missing file") << "missing";
     }
-    void damaged_input_raises_and_writes_no_plain_output()
-    {
+    void damaged_input_raises_and_writes_no_plain_output() {
         QFETCH(QString, damage);
         const QByteArray plain = random_bytes(150 * 1000);
         write_all(p("plain"), plain);
@@ -110,29 +103,42 @@ private slots:
         QByteArray sealed = read_all(p("sealed"));
         const int header = 6 + 1 + 8 + 8 + 16 + 24;
         const int sealed_chunk = 64 * 1024 + 17;
-        if (damage == "key") c.set_key(QStringLiteral("Passwore"));
-        else if (damage == "case") c.set_key(QStringLiteral("password"));
-        else if (damage == "truncate") sealed.chop(10);
-        else if (damage == "chunk") sealed.truncate(header + 2 * sealed_chunk);
-        else if (damage == "flip-body") sealed[header + sealed_chunk + 100] = char(sealed[header + sealed_chunk + 100] ^ 0x04);
-        else if (damage == "flip-salt") sealed[6 + 1 + 16 + 3] = char(sealed[6 + 1 + 16 + 3] ^ 0x01);
-        else if (damage == "flip-cost") sealed[6 + 1] = char(sealed[6 + 1] ^ 0x01);
-        else if (damage == "append") sealed.append("extra");
-        else if (damage == "foreign") sealed = "SQLite format 3" + QByteArray(5000, '\0');
-        else if (damage == "short") sealed.truncate(20);
-        else if (damage == "version") sealed[6] = 9;
-        if (damage == "missing") QFile::remove(p("sealed"));
-        else write_all(p("sealed"), sealed);
+        if (damage == "key")
+            c.set_key(QStringLiteral("Passwore"));
+        else if (damage == "case")
+            c.set_key(QStringLiteral("password"));
+        else if (damage == "truncate")
+            sealed.chop(10);
+        else if (damage == "chunk")
+            sealed.truncate(header + 2 * sealed_chunk);
+        else if (damage == "flip-body")
+            sealed[header + sealed_chunk + 100] = char(sealed[header + sealed_chunk + 100] ^ 0x04);
+        else if (damage == "flip-salt")
+            sealed[6 + 1 + 16 + 3] = char(sealed[6 + 1 + 16 + 3] ^ 0x01);
+        else if (damage == "flip-cost")
+            sealed[6 + 1] = char(sealed[6 + 1] ^ 0x01);
+        else if (damage == "append")
+            sealed.append("extra");
+        else if (damage == "foreign")
+            sealed = "SQLite format 3" + QByteArray(5000, '\0');
+        else if (damage == "short")
+            sealed.truncate(20);
+        else if (damage == "version")
+            sealed[6] = 9;
+        if (damage == "missing")
+            QFile::remove(p("sealed"));
+        else
+            write_all(p("sealed"), sealed);
 
         write_all(p("out"), "previous plain file");
         QVERIFY_THROWS_EXCEPTION(CryptoError, c.decrypt_file(p("sealed"), p("out")));
         QCOMPARE(read_all(p("out")), QByteArray("previous plain file"));
         // No temporary plain file is left behind either.
-        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("out.tmp-*")}, QDir::Files), QStringList());
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("out.tmp-*")}, QDir::Files),
+                 QStringList());
     }
 
-    void derivation_cost_is_read_from_each_file()
-    {
+    void derivation_cost_is_read_from_each_file() {
         write_all(p("plain"), "profile");
         CryptoLight writer(KdfCost::minimal());
         writer.set_key(QStringLiteral("k"));
@@ -147,8 +153,7 @@ private slots:
         QCOMPARE(read_all(p("b")), QByteArray("profile"));
     }
 
-    void killed_while_writing_leaves_the_old_encrypted_file()
-    {
+    void killed_while_writing_leaves_the_old_encrypted_file() {
         // The previous run's encrypted file.
         const QByteArray old_plain = random_bytes(100 * 1000);
         write_all(p("plain"), old_plain);
@@ -160,13 +165,18 @@ private slots:
         const QString fifo = p("source.fifo");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QProcess proc;
-        proc.start(QStringLiteral(ENCRYPT_UNTIL_KILLED), {fifo, p("velkari.tk_sal"), QStringLiteral("New")});
+        proc.start(QStringLiteral(ENCRYPT_UNTIL_KILLED),
+                   {fifo, p("velkari.tk_sal"), QStringLiteral("New")});
         QVERIFY(proc.waitForStarted());
         int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
         QVERIFY(w >= 0);
         const QByteArray block = random_bytes(256 * 1024);
         QCOMPARE(::write(w, block.constData(), size_t(block.size())), ssize_t(block.size()));
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir_.path()).entryList({QStringLiteral("velkari.tk_sal.tmp-*")}, QDir::Files).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(dir_.path())
+                 .entryList({QStringLiteral("velkari.tk_sal.tmp-*")}, QDir::Files)
+                 .isEmpty(),
+            5000);
         ::kill(pid_t(proc.processId()), SIGKILL);
         QVERIFY(proc.waitForFinished());
         ::close(w);

@@ -17,8 +17,7 @@ class TestRecordSet : public QObject {
     QString db_path_;
     Connection conn_;
 
-    void add_target(int category, const QString& name)
-    {
+    void add_target(int category, const QString& name) {
         RecordSet rs(conn_);
         rs.open(QLatin1String(sql::targets_of_category), category);
         rs.add_new();
@@ -26,8 +25,7 @@ class TestRecordSet : public QObject {
         rs.set_value(QStringLiteral("nimi"), name);
         rs.update();
     }
-    QStringList names(int category)
-    {
+    QStringList names(int category) {
         RecordSet rs(conn_);
         rs.open(QLatin1String(sql::targets_of_category), category);
         QStringList out;
@@ -39,8 +37,7 @@ class TestRecordSet : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         db_path_ = dir_.filePath(QStringLiteral("velkari.tk"));
         QFile::remove(db_path_);
         create_database(db_path_);
@@ -48,8 +45,7 @@ private slots:
     }
     void cleanup() { conn_.close(); }
 
-    void empty_set_is_at_bof_and_eof_data()
-    {
+    void empty_set_is_at_bof_and_eof_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("number");
         QTest::newRow("aim without targets") << QString(sql::targets_of_category) << 0;
@@ -57,8 +53,7 @@ private slots:
         QTest::newRow("no period") << QString(sql::period_of_target) << 5;
         QTest::newRow("no actions") << QString(sql::actions_of_target) << 5;
     }
-    void empty_set_is_at_bof_and_eof()
-    {
+    void empty_set_is_at_bof_and_eof() {
         QFETCH(QString, prefix);
         QFETCH(int, number);
         RecordSet rs(conn_);
@@ -69,9 +64,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, rs.value(QStringLiteral("nimi")));
     }
 
-    void walks_rows_in_stored_order_and_past_the_ends()
-    {
-        for (const char* n : {"a", "b", "c"}) add_target(2, QString::fromLatin1(n));
+    void walks_rows_in_stored_order_and_past_the_ends() {
+        for (const char* n : {"a", "b", "c"})
+            add_target(2, QString::fromLatin1(n));
         add_target(3, QStringLiteral("other aim"));
         QCOMPARE(names(2), (QStringList{"a", "b", "c"}));
 
@@ -90,8 +85,7 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("Nimi")).toString(), QStringLiteral("c"));
     }
 
-    void new_row_key_is_readable_before_commit_and_found_after()
-    {
+    void new_row_key_is_readable_before_commit_and_found_after() {
         add_target(1, QStringLiteral("first"));
         RecordSet rs(conn_);
         rs.open(QLatin1String(sql::targets_of_category), 1);
@@ -109,8 +103,7 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("nimi")).toString(), QStringLiteral("second"));
     }
 
-    void keys_are_never_reused_after_delete()
-    {
+    void keys_are_never_reused_after_delete() {
         add_target(1, QStringLiteral("x"));
         add_target(1, QStringLiteral("y"));
         RecordSet rs(conn_);
@@ -122,9 +115,9 @@ private slots:
         QVERIFY(rs.value(QStringLiteral("tav_numero")).toLongLong() > last);
     }
 
-    void delete_then_move_next_reaches_the_following_row()
-    {
-        for (const char* n : {"a", "b", "c", "d"}) add_target(1, QString::fromLatin1(n));
+    void delete_then_move_next_reaches_the_following_row() {
+        for (const char* n : {"a", "b", "c", "d"})
+            add_target(1, QString::fromLatin1(n));
         RecordSet rs(conn_);
         rs.open(QLatin1String(sql::targets_of_category), 1);
         rs.move_next(); // b
@@ -143,16 +136,14 @@ private slots:
         QCOMPARE(names(1), QStringList());
     }
 
-    void find_skips_matching_rows_data()
-    {
+    void find_skips_matching_rows_data() {
         QTest::addColumn<int>("skip");
         QTest::addColumn<QString>("expected"); // empty: not found, at EOF
         QTest::newRow("first") << 0 << "act0";
         QTest::newRow("third") << 2 << "act2";
         QTest::newRow("past the last") << 3 << "";
     }
-    void find_skips_matching_rows()
-    {
+    void find_skips_matching_rows() {
         QFETCH(int, skip);
         QFETCH(QString, expected);
         RecordSet rs(conn_);
@@ -177,8 +168,7 @@ private slots:
         }
     }
 
-    void texts_and_dates_are_stored_whole()
-    {
+    void texts_and_dates_are_stored_whole() {
         const QString fifty = QStringLiteral("Äöå") + QString(47, QLatin1Char('x'));
         QCOMPARE(fifty.size(), 50);
         const QString long_text = QString(100000, QChar(0x00e4)) + QStringLiteral("\nend");
@@ -210,8 +200,7 @@ private slots:
         QCOMPARE(period.value(QStringLiteral("kesto")).toInt(), 366);
     }
 
-    void an_open_set_is_not_opened_twice_and_a_closed_one_refuses_reads()
-    {
+    void an_open_set_is_not_opened_twice_and_a_closed_one_refuses_reads() {
         RecordSet rs(conn_);
         rs.open(QLatin1String(sql::targets_of_category), 1);
         QVERIFY_THROWS_EXCEPTION(DbError, rs.open(QLatin1String(sql::targets_of_category), 1));
@@ -219,8 +208,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, rs.bof());
     }
 
-    void a_transaction_keeps_all_or_nothing()
-    {
+    void a_transaction_keeps_all_or_nothing() {
         add_target(1, QStringLiteral("keep"));
         try {
             conn_.in_transaction([&] {
@@ -229,13 +217,11 @@ private slots:
                 rs.delete_current();
                 throw DbError("disk full");
             });
-        } catch (const DbError&) {
-        }
+        } catch (const DbError&) {}
         QCOMPARE(names(1), QStringList{QStringLiteral("keep")});
     }
 
-    void second_connection_is_refused_while_the_first_holds_the_file()
-    {
+    void second_connection_is_refused_while_the_first_holds_the_file() {
         // Another process may not open the file; a second connection stands in for it, with a
         // short time-out so the test is quick.
         Connection other;
@@ -245,15 +231,13 @@ private slots:
         QVERIFY(other.is_open());
     }
 
-    void files_that_are_not_our_database_are_refused_data()
-    {
+    void files_that_are_not_our_database_are_refused_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("random bytes") << QByteArray(8192, '\x5a');
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("SQLite format 3 but not really\n");
     }
-    void files_that_are_not_our_database_are_refused()
-    {
+    void files_that_are_not_our_database_are_refused() {
         QFETCH(QByteArray, content);
         const QString path = dir_.filePath(QStringLiteral("other.tk"));
         QFile f(path);
@@ -265,8 +249,7 @@ private slots:
         QVERIFY(!is_intact_database(path));
     }
 
-    void a_foreign_sqlite_database_is_not_ours()
-    {
+    void a_foreign_sqlite_database_is_not_ours() {
         const QString path = dir_.filePath(QStringLiteral("foreign.db"));
         QFile::remove(path);
         sqlite3* db = nullptr;

@@ -46,7 +46,7 @@ private slots:
         ts.shared.current_category = 2;
         frm_paam_val dialog(ts.shared);
         dialog.show();
-        auto *b = dialog.findChild<QPushButton *>(button);
+        auto* b = dialog.findChild<QPushButton*>(button);
         QVERIFY(b);
         QCOMPARE(b->text(), name);
         QCOMPARE(b->geometry(), px_rect(place.x(), place.y(), place.width(), place.height()));
@@ -77,14 +77,14 @@ private slots:
         // Six different pictures, and tab order by aim number.
         QList<qint64> pictures;
         QStringList order;
-        QWidget *w = dialog.cmd_tyo;
+        QWidget* w = dialog.cmd_tyo;
         for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
-            while (!qobject_cast<QPushButton *>(w))
+            while (!qobject_cast<QPushButton*>(w))
                 w = w->nextInFocusChain();
             order << w->objectName();
-            const QImage img = static_cast<QPushButton *>(w)->icon().pixmap(32, 32).toImage();
+            const QImage img = static_cast<QPushButton*>(w)->icon().pixmap(32, 32).toImage();
             pictures << qint64(qHash(
-                QByteArray(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes())));
+                QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes())));
         }
         QCOMPARE(order, (QStringList{"cmd_tyo", "Command3", "Command5", "Command7", "Command6",
                                      "Command1"}));
@@ -131,7 +131,7 @@ private slots:
         show_aim(f.shared);
         load_targets(f.shared);
 
-        on_next_modal([](QWidget *d) { click(d, "Command7"); });
+        on_next_modal([](QWidget* d) { click(d, "Command7"); });
         f.editor->cmd_paamaara->click();
         QCOMPARE(int(f.shared.current_category), 4);
         QCOMPARE(f.editor->lbl_paamaara->text(), QStringLiteral("Wealth"));
@@ -142,7 +142,7 @@ private slots:
         f.editor->Combo1->setCurrentIndex(1);
         emit f.editor->Combo1->activated(1);
         QCOMPARE(f.editor->Text2->toPlainText(), QStringLiteral("loan"));
-        on_next_modal([](QWidget *d) { click(d, "Command7"); });
+        on_next_modal([](QWidget* d) { click(d, "Command7"); });
         f.editor->cmd_paamaara->click();
         QCOMPARE(f.editor->Combo1->currentText(), QStringLiteral("Buy a forest"));
         QCOMPARE(f.editor->Text2->toPlainText(), QStringLiteral("trees"));

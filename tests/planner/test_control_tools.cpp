@@ -8,7 +8,7 @@
 using namespace tav;
 
 namespace {
-QString repeat(const QString &piece, int times) {
+QString repeat(const QString& piece, int times) {
     return piece.repeated(times);
 }
 // "ä" as "a" followed by the combining diaeresis: two code units, one letter on screen.

@@ -23,27 +23,27 @@ using namespace tav::test;
 
 namespace {
 
-void choose(suunnitelma &e, int index) {
+void choose(suunnitelma& e, int index) {
     e.Combo1->setCurrentIndex(index);
     emit e.Combo1->activated(index);
 }
 
-QStringList items(const QComboBox *combo) {
+QStringList items(const QComboBox* combo) {
     QStringList out;
     for (int i = 0; i < combo->count(); ++i)
         out << combo->itemText(i);
     return out;
 }
 
-QWidget *control(suunnitelma &e, const char *name) {
-    auto *w = e.findChild<QWidget *>(QString::fromLatin1(name));
+QWidget* control(suunnitelma& e, const char* name) {
+    auto* w = e.findChild<QWidget*>(QString::fromLatin1(name));
     if (!w) qFatal("no control %s", name);
     return w;
 }
 
-QStringList enabled_of(suunnitelma &e, const QStringList &names) {
+QStringList enabled_of(suunnitelma& e, const QStringList& names) {
     QStringList out;
-    for (const QString &n : names)
+    for (const QString& n : names)
         if (control(e, n.toLatin1().constData())->isEnabled()) out << n;
     return out;
 }
@@ -140,8 +140,8 @@ private slots:
         QFETCH(qreal, points);
         QFETCH(bool, bold);
         EditorFixture f;
-        QWidget *w = control(*f.editor, name.toLatin1().constData());
-        if (w->property("text").isValid() && !qobject_cast<QComboBox *>(w))
+        QWidget* w = control(*f.editor, name.toLatin1().constData());
+        if (w->property("text").isValid() && !qobject_cast<QComboBox*>(w))
             QCOMPARE(w->property("text").toString(), text);
         QCOMPARE(w->toolTip(), tip);
         QCOMPARE(w->font().pointSizeF(), points);
@@ -154,8 +154,8 @@ private slots:
                                    "cmd_paamaara", "Combo1",        "Text2",      "Text6",
                                    "MSFlexGrid1",  "cmd_aikataulu", "VScroll2",   "VScroll1"};
         QStringList seen;
-        QWidget *start = control(*f.editor, "cmd_uusi");
-        QWidget *w = start;
+        QWidget* start = control(*f.editor, "cmd_uusi");
+        QWidget* w = start;
         do {
             if (expected.contains(w->objectName()) && !seen.contains(w->objectName()))
                 seen << w->objectName();
@@ -163,14 +163,14 @@ private slots:
         } while (w != start);
         QCOMPARE(seen, expected);
 
-        for (const char *name : {"Label13", "Shape1"}) {
+        for (const char* name : {"Label13", "Shape1"}) {
             const auto elements =
-                f.editor->Frame2->findChildren<QWidget *>(QString::fromLatin1(name));
+                f.editor->Frame2->findChildren<QWidget*>(QString::fromLatin1(name));
             QCOMPARE(elements.size(), 52);
-            for (QWidget *e : elements)
+            for (QWidget* e : elements)
                 QVERIFY(e->isHidden());
         }
-        for (QLabel *l : f.editor->Label13)
+        for (QLabel* l : f.editor->Label13)
             QCOMPARE(l->toolTip(), QStringLiteral("Click"));
         QCOMPARE(f.editor->MSFlexGrid1->columnCount(), 3);
         QCOMPARE(f.editor->MSFlexGrid1->columnWidth(0), px(600));
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(f.editor->Text2->toPlainText(), QStringLiteral("a content"));
         QCOMPARE(f.shared.current_target, ids[0]);
         QCOMPARE(enabled_of(*f.editor, list_controls), list_controls);
-        for (QLabel *l : {f.editor->Label8, f.editor->Label9, f.editor->Label10, f.editor->Label11})
+        for (QLabel* l : {f.editor->Label8, f.editor->Label9, f.editor->Label10, f.editor->Label11})
             QVERIFY(l->isHidden());
         // The first item is selected while loading: the detail sets are read once, not twice.
         QCOMPARE(schedule_calls().draw_actions, 1);
@@ -652,7 +652,7 @@ private slots:
         QCOMPARE(target_row(f.shared, second)->content, stored_content);
         QCOMPARE(target_row(f.shared, second)->name, QStringLiteral("Second"));
         QCOMPARE(scalar(f.shared, QStringLiteral("SELECT count(*) FROM tavoite")), 2);
-        for (auto *rs : {f.shared.rs_targets.get(), f.shared.rs_tools.get(),
+        for (auto* rs : {f.shared.rs_targets.get(), f.shared.rs_tools.get(),
                          f.shared.rs_period.get(), f.shared.rs_actions.get()})
             QVERIFY(!rs->is_open());
     }
@@ -666,8 +666,8 @@ private slots:
         QMdiArea area;
         area.resize(1400, 900);
         area.show();
-        QMdiSubWindow *sub = show_plan_editor(ts.shared, area);
-        suunnitelma *editor = ts.shared.plan_editor;
+        QMdiSubWindow* sub = show_plan_editor(ts.shared, area);
+        suunnitelma* editor = ts.shared.plan_editor;
         QVERIFY(editor);
         QCOMPARE(editor->parentWidget(), sub);
         QCOMPARE(sub->geometry(), QRect(px(1050), px(1050), px(11000), px(6000)));
@@ -718,8 +718,8 @@ private slots:
         QFETCH(int, value);
         EditorFixture f;
         f.editor->show();
-        QScrollBar *bar = working_area ? f.editor->VScroll1 : f.editor->VScroll2;
-        QWidget *panel = working_area ? f.editor->Picture1 : f.editor->Frame2;
+        QScrollBar* bar = working_area ? f.editor->VScroll1 : f.editor->VScroll2;
+        QWidget* panel = working_area ? f.editor->Picture1 : f.editor->Frame2;
         const int origin = working_area ? 0 : f.editor->Picture3->frameWidth();
         if (!working_area) bar->setMaximum(10); // the schedule's range comes with its actions
         QCOMPARE(f.editor->VScroll1->maximum(), 20);
@@ -728,7 +728,7 @@ private slots:
         QCOMPARE(panel->y(), origin + px(-200 * value));
 
         // One wheel notch down over the panel is one unit.
-        QWidget *over = working_area ? f.editor->Label7 : f.editor->Picture3;
+        QWidget* over = working_area ? f.editor->Label7 : f.editor->Picture3;
         const QPointF at = over->mapTo(f.editor.get(), QPointF(5, 5));
         QWheelEvent wheel(at, f.editor->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -29,12 +29,12 @@ const QString already_removed = QStringLiteral("All data fields are already remo
 
 // Double-clicks `row` and runs act on the editor; returns whether an editor opened. act must
 // close the editor (the modal driver closes it and counts a failure otherwise).
-bool double_click(ToolFixture &f, int row, const std::function<void(ohj_valineet &)> &act) {
+bool double_click(ToolFixture& f, int row, const std::function<void(ohj_valineet&)>& act) {
     auto opened = std::make_shared<bool>(false);
     on_next_modal(
-        [opened, act](QWidget *w) {
+        [opened, act](QWidget* w) {
             *opened = true;
-            if (auto *d = qobject_cast<ohj_valineet *>(w)) act(*d);
+            if (auto* d = qobject_cast<ohj_valineet*>(w)) act(*d);
         },
         3000);
     open_control_tool_editor(f.shared, *f.grid, row, QStringLiteral("Health"));
@@ -42,10 +42,10 @@ bool double_click(ToolFixture &f, int row, const std::function<void(ohj_valineet
 }
 
 // Double-clicks `row` expecting nothing to open; a dialog that does open is closed and reported.
-bool opens_nothing(ToolFixture &f, int row) {
+bool opens_nothing(ToolFixture& f, int row) {
     auto opened = std::make_shared<bool>(false);
     QTimer::singleShot(100, qApp, [opened]() {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             *opened = true;
             d->reject();
         }
@@ -55,11 +55,11 @@ bool opens_nothing(ToolFixture &f, int row) {
     return !*opened;
 }
 
-QImage image_of_file(const QString &path) {
+QImage image_of_file(const QString& path) {
     QImageReader reader(path); // the 32-pixel picture comes first in the icon files
     return reader.read().convertToFormat(QImage::Format_ARGB32);
 }
-QImage image_of(const QLabel *label) {
+QImage image_of(const QLabel* label) {
     return label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(d.size(), px_size(9330, 6135));
         QCOMPARE(d.minimumSize(), d.maximumSize());
         QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        const QList<std::pair<const char *, QString>> texts = {
+        const QList<std::pair<const char*, QString>> texts = {
             {"Label1", QStringLiteral("Target:")},
             {"Label2", QStringLiteral("The name of the control tool")},
             {"Label3", QStringLiteral("Write here the principle of the control tool")},
@@ -86,32 +86,32 @@ private slots:
             {"cmd_peruuta", QStringLiteral("Cancel")},
             {"Cmd_tallenna", QStringLiteral("Save")},
         };
-        for (const auto &[name, text] : texts) {
-            QWidget *w = d.findChild<QWidget *>(QString::fromLatin1(name));
+        for (const auto& [name, text] : texts) {
+            QWidget* w = d.findChild<QWidget*>(QString::fromLatin1(name));
             QVERIFY2(w, name);
             QString shown;
-            if (auto *l = qobject_cast<QLabel *>(w))
+            if (auto* l = qobject_cast<QLabel*>(w))
                 shown = l->text();
-            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
                 shown = b->text();
-            else if (auto *g = qobject_cast<QGroupBox *>(w))
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
                 shown = g->title();
             QCOMPARE(shown, text);
         }
         for (int i = 0; i < tool_kind_count; ++i) {
-            auto *option = d.findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(i));
+            auto* option = d.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(i));
             QVERIFY(option);
             QCOMPARE(option->text(), QString::fromLatin1(tool_kinds[i].caption));
             QCOMPARE(option->parentWidget(), d.Frame1);
             QCOMPARE(d.Option1_group->id(option), i);
         }
-        QVERIFY(d.findChild<QLineEdit *>(QStringLiteral("Text1")));
-        QVERIFY(d.findChild<QPlainTextEdit *>(QStringLiteral("Text2")));
-        QVERIFY(d.findChild<QLabel *>(QStringLiteral("Image1")));
-        QVERIFY(d.findChild<QLabel *>(QStringLiteral("lbl_paamaara")));
-        QVERIFY(d.findChild<QLabel *>(QStringLiteral("lbl_tavoite")));
+        QVERIFY(d.findChild<QLineEdit*>(QStringLiteral("Text1")));
+        QVERIFY(d.findChild<QPlainTextEdit*>(QStringLiteral("Text2")));
+        QVERIFY(d.findChild<QLabel*>(QStringLiteral("Image1")));
+        QVERIFY(d.findChild<QLabel*>(QStringLiteral("lbl_paamaara")));
+        QVERIFY(d.findChild<QLabel*>(QStringLiteral("lbl_tavoite")));
         // Every control lies inside the client area.
-        for (QWidget *w : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(d.rect().contains(w->geometry()), qPrintable(w->objectName()));
         // The three buttons in one row at the bottom right: Remove, Cancel, Save.
         QCOMPARE(d.cmd_poista->y(), d.Cmd_tallenna->y());
@@ -122,7 +122,7 @@ private slots:
         ToolFixture f;
         ohj_valineet d(f.shared, *f.grid, 0);
         QStringList order;
-        QWidget *w = d.cmd_poista;
+        QWidget* w = d.cmd_poista;
         do {
             if (w->focusPolicy() & Qt::TabFocus) order << w->objectName();
             w = w->nextInFocusChain();
@@ -148,7 +148,7 @@ private slots:
         f.reload();
         bool enabled = !remove_enabled, empty = false, kind_0 = false;
         QString target_shown, aim_shown;
-        QVERIFY(double_click(f, tools, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, tools, [&](ohj_valineet& d) {
             enabled = d.cmd_poista->isEnabled();
             empty = d.Text1->text().isEmpty() && d.Text2->toPlainText().isEmpty();
             kind_0 = d.Option1[0]->isChecked() && d.tool_kind == 0;
@@ -186,7 +186,7 @@ private slots:
         int kind = -1;
         bool remove_enabled = false, focus_on_remove = false;
         QImage picture;
-        QVERIFY(double_click(f, 1, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 1, [&](ohj_valineet& d) {
             name = d.Text1->text();
             principle = d.Text2->toPlainText();
             checked = d.Option1_group->checkedButton()->text();
@@ -219,7 +219,7 @@ private slots:
         f.add_tool(QStringLiteral("Calm"), QStringLiteral("Breathe."), 0);
         f.reload();
         QImage before, after;
-        QVERIFY(double_click(f, 0, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
             before = image_of(d.Image1);
             QTest::mouseClick(d.Option1[4], Qt::LeftButton);
             after = image_of(d.Image1);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(before, image_of_file(f.folder.path(QStringLiteral("tavat.ico"))));
         QCOMPARE(after, image_of_file(f.folder.path(QStringLiteral("magnet.ico"))));
         QCOMPARE(f.stored_tools().at(0).kategoria, 4);
-        const QTableWidgetItem *cell = f.grid->item(0, 0);
+        const QTableWidgetItem* cell = f.grid->item(0, 0);
         QCOMPARE(cell->icon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32),
                  image_of_file(f.folder.path(QStringLiteral("magnet.ico"))));
     }
@@ -255,7 +255,7 @@ private slots:
         ToolFixture f;
         bool stayed_open = false;
         QString kept_name;
-        QVERIFY(double_click(f, 0, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
             d.Text1->setText(name);
             d.Text2->setPlainText(principle);
             click(&d, "Cmd_tallenna");
@@ -294,7 +294,7 @@ private slots:
         const QList<StoredTool> before = f.stored_tools();
         f.seams.answer(Answer(answer));
         bool stayed_open = false;
-        QVERIFY(double_click(f, 1, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 1, [&](ohj_valineet& d) {
             click(&d, "cmd_poista");
             stayed_open = d.isVisible();
             if (stayed_open) click(&d, "cmd_peruuta");
@@ -315,7 +315,7 @@ private slots:
         f.seams.answer(Answer::Ok); // yes, remove
         f.seams.answer(Answer::Ok); // the answer that there is nothing to remove
         bool stayed_open = false;
-        QVERIFY(double_click(f, 0, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
             click(&d, "cmd_poista");
             stayed_open = d.isVisible();
             click(&d, "cmd_peruuta");
@@ -333,7 +333,7 @@ private slots:
         f.reload();
         QVERIFY(f.heights().at(0) > 343);
         f.seams.answer(Answer::Ok);
-        QVERIFY(double_click(f, 0, [&](ohj_valineet &d) { click(&d, "cmd_poista"); }));
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) { click(&d, "cmd_poista"); }));
         QVERIFY(f.stored_tools().isEmpty());
         QCOMPARE(f.names(), (QStringList{"", "", ""}));
         QCOMPARE(f.heights(), (QList<int>{336, 336, 336}));
@@ -348,7 +348,7 @@ private slots:
         QVERIFY(opens_nothing(f, 3)); // outside the grid
         QVERIFY(f.seams.shown.empty());
         // The new-tool row itself still opens.
-        QVERIFY(double_click(f, 1, [&](ohj_valineet &d) { click(&d, "cmd_peruuta"); }));
+        QVERIFY(double_click(f, 1, [&](ohj_valineet& d) { click(&d, "cmd_peruuta"); }));
     }
 
     void every_close_reloads_the_list_and_writes_nothing_data() {
@@ -362,7 +362,7 @@ private slots:
         ToolFixture f;
         f.add_tool(QStringLiteral("One"));
         f.reload();
-        QVERIFY(double_click(f, 0, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
             d.Text1->setText(QStringLiteral("Changed but not saved"));
             d.Option1[5]->click();
             // Another tool arrives behind the dialog's back; the reload must show it.
@@ -384,7 +384,7 @@ private slots:
         f.add_tool(QStringLiteral("One"));
         f.reload();
         bool stayed_open = false;
-        QVERIFY(double_click(f, 1, [&](ohj_valineet &d) {
+        QVERIFY(double_click(f, 1, [&](ohj_valineet& d) {
             d.Text1->setText(QStringLiteral("Two"));
             d.Text2->setPlainText(QStringLiteral("Second."));
             f.shared.db_connection.exec("PRAGMA query_only = ON");

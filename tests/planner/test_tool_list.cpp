@@ -18,7 +18,7 @@ QString long_principle() {
         "whatever the weather, and every Sunday I run the long route around the lake.");
 }
 
-int fitted_height(Shared &shared, const QTableWidget &grid, const QString &shown) {
+int fitted_height(Shared& shared, const QTableWidget& grid, const QString& shown) {
     const ToolTextMeasure m = measure_tool_text(shared, shown, twips(grid.columnWidth(2)));
     return tav::tool_row_height(m.label_height, m.line_estimate);
 }
@@ -54,7 +54,7 @@ private slots:
                      filled ? QStringLiteral("Tool %1").arg(row + 1) : QString());
             QCOMPARE(tool_cell_text(*f.grid, row, 2),
                      filled ? QStringLiteral("Principle %1").arg(row + 1) : QString());
-            const QTableWidgetItem *picture = f.grid->item(row, 0);
+            const QTableWidgetItem* picture = f.grid->item(row, 0);
             QCOMPARE(picture && !picture->icon().isNull(), filled);
             if (filled) QVERIFY(tool_cell_text(*f.grid, row, 0).isEmpty());
             // A short principle fits one line; an empty row is 336 twips.
@@ -62,7 +62,7 @@ private slots:
         }
         // A load that finds tools enables the list; one that finds none leaves it as it was.
         QCOMPARE(f.grid->isEnabled(), tools > 0);
-        RecordSet &rs = *f.shared.rs_tools;
+        RecordSet& rs = *f.shared.rs_tools;
         QVERIFY(rs.is_open());
         if (tools == 0) {
             QVERIFY(rs.bof() && rs.eof());

@@ -22,11 +22,11 @@ struct StoredTool {
     QString teksti;
     qint64 kategoria;
 };
-inline bool operator==(const StoredTool &a, const StoredTool &b) {
+inline bool operator==(const StoredTool& a, const StoredTool& b) {
     return a.numero == b.numero && a.nimi == b.nimi && a.teksti == b.teksti &&
            a.kategoria == b.kategoria;
 }
-inline char *toString(const StoredTool &t) {
+inline char* toString(const StoredTool& t) {
     return QTest::toString(
         QStringLiteral("{%1, %2, %3, %4}").arg(t.numero).arg(t.nimi, t.teksti).arg(t.kategoria));
 }
@@ -35,7 +35,7 @@ inline char *toString(const StoredTool &t) {
 inline constexpr int narrow_grid = 6250;
 inline constexpr int wide_grid = 9750;
 
-inline void size_plan_grid(QTableWidget &grid, int grid_width) {
+inline void size_plan_grid(QTableWidget& grid, int grid_width) {
     grid.resize(px(grid_width), px(2055));
     grid.setColumnWidth(0, px(600));
     grid.setColumnWidth(1, px(grid_width / 4));
@@ -45,8 +45,8 @@ inline void size_plan_grid(QTableWidget &grid, int grid_width) {
 struct ToolFixture {
     DataFolder folder;
     TestShared test{folder.dir.path()};
-    Shared &shared = test.shared;
-    TestSeams &seams = *test.seams;
+    Shared& shared = test.shared;
+    TestSeams& seams = *test.seams;
     std::unique_ptr<QTableWidget> grid = std::make_unique<QTableWidget>(3, 3);
     qint64 target = 0;
 
@@ -61,8 +61,8 @@ struct ToolFixture {
     }
 
     // Adds a target of aim 2 and leaves rs_targets open on it, as the plan editor shows it.
-    qint64 add_target(const QString &name) {
-        RecordSet &targets = *shared.rs_targets;
+    qint64 add_target(const QString& name) {
+        RecordSet& targets = *shared.rs_targets;
         if (targets.is_open()) targets.close();
         targets.open(QString::fromLatin1(sql::targets_of_category), 2);
         targets.add_new();
@@ -72,7 +72,7 @@ struct ToolFixture {
         return targets.value(QStringLiteral("tav_numero")).toLongLong();
     }
 
-    void add_tool(qint64 numero, const QString &nimi, const QString &teksti, int kategoria) {
+    void add_tool(qint64 numero, const QString& nimi, const QString& teksti, int kategoria) {
         RecordSet rs(shared.db_connection);
         rs.open(QString::fromLatin1(sql::tools_of_target), numero);
         rs.add_new();
@@ -82,7 +82,7 @@ struct ToolFixture {
         rs.set_value(QStringLiteral("kategoria"), kategoria);
         rs.update();
     }
-    void add_tool(const QString &nimi, const QString &teksti = QStringLiteral("Every day."),
+    void add_tool(const QString& nimi, const QString& teksti = QStringLiteral("Every day."),
                   int kategoria = 0) {
         add_tool(target, nimi, teksti, kategoria);
     }
@@ -106,7 +106,7 @@ struct ToolFixture {
     // What the plan editor does when it shows the target: reset the list, then load it.
     void show_target(qint64 numero) {
         shared.current_target = qint32(numero);
-        RecordSet &targets = *shared.rs_targets;
+        RecordSet& targets = *shared.rs_targets;
         targets.move_first();
         targets.find(QString::fromLatin1(sql::target_number_is), numero);
         if (shared.rs_tools->is_open()) shared.rs_tools->close();

@@ -21,8 +21,8 @@ QString unescape(QString s) {
 QStringList PdfPage::lines() const {
     // Words of one line share their top to within a fraction of a point.
     std::map<long, QList<PdfWord>> by_line;
-    for (const PdfWord &w : words) {
-        auto it = std::find_if(by_line.begin(), by_line.end(), [&](const auto &entry) {
+    for (const PdfWord& w : words) {
+        auto it = std::find_if(by_line.begin(), by_line.end(), [&](const auto& entry) {
             return std::abs(entry.first / 100.0 - w.box.top()) < 1.0;
         });
         if (it == by_line.end())
@@ -30,18 +30,18 @@ QStringList PdfPage::lines() const {
         it->second.append(w);
     }
     QStringList result;
-    for (auto &[top, line] : by_line) {
+    for (auto& [top, line] : by_line) {
         std::sort(line.begin(), line.end(),
-                  [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
         QStringList texts;
-        for (const PdfWord &w : line)
+        for (const PdfWord& w : line)
             texts << w.text;
         result << texts.join(u' ');
     }
     return result;
 }
 
-QList<PdfPage> read_pdf(const QString &path, QString *error) {
+QList<PdfPage> read_pdf(const QString& path, QString* error) {
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-bbox"), path, QStringLiteral("-")});
@@ -71,10 +71,10 @@ QList<PdfPage> read_pdf(const QString &path, QString *error) {
     return pages;
 }
 
-QStringList all_words(const QList<PdfPage> &pages) {
+QStringList all_words(const QList<PdfPage>& pages) {
     QStringList words;
-    for (const PdfPage &page : pages)
-        for (const QString &line : page.lines())
+    for (const PdfPage& page : pages)
+        for (const QString& line : page.lines())
             words << line.split(u' ', Qt::SkipEmptyParts);
     return words;
 }

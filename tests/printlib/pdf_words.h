@@ -21,7 +21,7 @@ struct PdfPage {
 };
 
 // Empty list and `error` set when the file cannot be read.
-QList<PdfPage> read_pdf(const QString &path, QString *error = nullptr);
+QList<PdfPage> read_pdf(const QString& path, QString* error = nullptr);
 
 // Every word of the document in reading order.
-QStringList all_words(const QList<PdfPage> &pages);
+QStringList all_words(const QList<PdfPage>& pages);

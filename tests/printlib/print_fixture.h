@@ -8,16 +8,16 @@
 #include <QString>
 #include <QStringList>
 
-inline bool write_file(const QString &path, const QByteArray &bytes) {
+inline bool write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Runs a program to completion and returns its exit code, or -1 when it could not run or did not
 // finish in time. Output goes to `out` and `err` when given.
-inline int run(const QString &program, const QStringList &args, QString *out = nullptr,
-               QString *err = nullptr,
-               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+inline int run(const QString& program, const QStringList& args, QString* out = nullptr,
+               QString* err = nullptr,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                int timeout_ms = 120000) {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -34,14 +34,14 @@ inline int run(const QString &program, const QStringList &args, QString *out = n
 }
 
 // The font table of a PDF, as pdffonts lists it.
-inline QString pdf_fonts(const QString &path) {
+inline QString pdf_fonts(const QString& path) {
     QString out;
     run(QStringLiteral("pdffonts"), {path}, &out);
     return out;
 }
 
 // Whether the PDF uses the font `name` (PostScript name, with or without a subset prefix).
-inline bool pdf_has_font(const QString &path, const QString &name) {
+inline bool pdf_has_font(const QString& path, const QString& name) {
     const QRegularExpression row(
         QStringLiteral("^([A-Z]{6}\\+)?%1\\s").arg(QRegularExpression::escape(name)),
         QRegularExpression::MultilineOption);

@@ -21,7 +21,7 @@ QString zorlprint() {
     return QStringLiteral(ZORLPRINT_EXE);
 }
 
-int completed_jobs(const QString &queue) {
+int completed_jobs(const QString& queue) {
     QString out;
     run(QStringLiteral("lpstat"),
         {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue}, &out);
@@ -38,12 +38,12 @@ class tst_zorlprint_e2e : public QObject {
     QStringList written_; // PDFs the queue wrote for this test, removed after each test
 
     // A job title no other job has, so that its PDF can be told apart.
-    static QString unique_stem(const QString &what) {
+    static QString unique_stem(const QString& what) {
         return what + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
     }
 
     // The PDF cups-pdf wrote for the job titled after `stem`, once the queue has finished it.
-    QString wait_for_pdf(const QString &stem, const QString &queue) {
+    QString wait_for_pdf(const QString& stem, const QString& queue) {
         const QDeadlineTimer deadline(90000);
         while (!deadline.hasExpired()) {
             QString pending;
@@ -71,7 +71,7 @@ private slots:
     }
 
     void cleanup() {
-        for (const QString &pdf : std::as_const(written_))
+        for (const QString& pdf : std::as_const(written_))
             QFile::remove(pdf);
         written_.clear();
     }
@@ -101,7 +101,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(pages.size() >= 3);
         QStringList read_back;
-        for (const PdfPage &page : pages)
+        for (const PdfPage& page : pages)
             read_back << page.lines();
         QCOMPARE(read_back, lines);
         QVERIFY(std::abs(pages.first().words.first().box.left() - 72.0) < 0.5);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY2(!pdf.isEmpty(), "the default queue wrote no PDF");
         const auto pages = read_pdf(pdf);
         QCOMPARE(pages.size(), 1);
-        const PdfPage &page = pages.first();
+        const PdfPage& page = pages.first();
         const QRectF word = page.words.first().box;
         const bool page_turned =
             page.size.width() > page.size.height() && word.width() > word.height();
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QString, message);
         write_file(dir_.filePath(QStringLiteral("text.txt")), "text\n");
         write_file(dir_.filePath(QStringLiteral("blank.txt")), " \n\n ");
-        for (QString &a : args)
+        for (QString& a : args)
             if (a.startsWith(u'@')) a = dir_.filePath(a.mid(1) + QStringLiteral(".txt"));
         QString out, err;
         QCOMPARE(run(zorlprint(), args, &out, &err), code);
@@ -209,7 +209,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("ZORLPRINT_CUPS_SESSION")) {
         fputs("SKIP: no CUPS print session was started (scripts/cups-session.sh)\n", stdout);
         return skip_code;

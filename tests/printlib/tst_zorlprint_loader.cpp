@@ -16,7 +16,7 @@ private slots:
                                                      {QStringLiteral(ZORLPRINT_BUILD_DIR)});
         QVERIFY2(handle.object, qPrintable(handle.error));
         QVERIFY(handle.error.isEmpty());
-        _ZorlPrint &print = *handle.object;
+        _ZorlPrint& print = *handle.object;
         QCOMPARE(print.FontName().value, QStringLiteral("Times New Roman"));
         QCOMPARE(print.FontSize().value, std::int16_t(11));
         QCOMPARE(print.Font().value->pointSizeF(), 11.25);

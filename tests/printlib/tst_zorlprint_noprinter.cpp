@@ -58,7 +58,7 @@ private slots:
     void command_line_fails_clearly() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(dead_socket));
-        for (const QStringList &args :
+        for (const QStringList& args :
              {QStringList{text_file_},
               QStringList{QStringLiteral("--printer"), QStringLiteral("PDF"), text_file_}}) {
             QString out, err;
@@ -71,7 +71,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     qputenv("CUPS_SERVER", dead_socket);
     QGuiApplication app(argc, argv);
     tst_zorlprint_noprinter test;

@@ -39,9 +39,9 @@ QString one_long_paragraph(int words) {
 }
 
 // Distance between the tops of consecutive lines on a page.
-double line_pitch(const PdfPage &page) {
+double line_pitch(const PdfPage& page) {
     QList<double> tops;
-    for (const PdfWord &w : page.words)
+    for (const PdfWord& w : page.words)
         if (tops.isEmpty() || std::abs(tops.last() - w.box.top()) > 1.0) tops << w.box.top();
     return tops.size() < 2 ? 0.0 : (tops.last() - tops.first()) / (tops.size() - 1);
 }
@@ -62,7 +62,7 @@ class tst_zorlprint_pages : public QObject {
         return pages;
     }
 
-    QString file_with(const QByteArray &bytes) {
+    QString file_with(const QByteArray& bytes) {
         static int n = 0;
         const QString path = dir_.filePath(QStringLiteral("input%1.txt").arg(++n));
         write_file(path, bytes);
@@ -167,12 +167,12 @@ private slots:
         QVERIFY(print.PrintText(one_long_paragraph(3000)).ok());
         const auto pages = printed();
         QVERIFY(pages.size() > 1);
-        const PdfPage &page = pages.first();
+        const PdfPage& page = pages.first();
         const double left = margins[0] / 20.0, top = margins[1] / 20.0;
         const double right = page.size.width() - margins[2] / 20.0;
         const double bottom = page.size.height() - margins[3] / 20.0;
 
-        const PdfWord &first = page.words.first();
+        const PdfWord& first = page.words.first();
         QVERIFY2(std::abs(first.box.left() - left) < 0.5,
                  qPrintable(QStringLiteral("first word at x %1, margin at %2")
                                 .arg(first.box.left())
@@ -183,7 +183,7 @@ private slots:
             qPrintable(
                 QStringLiteral("first line at y %1, margin at %2").arg(first.box.top()).arg(top)));
         double widest = 0, lowest = 0;
-        for (const PdfWord &w : page.words) {
+        for (const PdfWord& w : page.words) {
             widest = std::max(widest, w.box.right());
             lowest = std::max(lowest, w.box.bottom());
             QVERIFY(w.box.left() >= left - 0.5);

@@ -16,35 +16,40 @@
 
 namespace tav::test {
 
-inline QByteArray file_bytes(const QString& path)
-{
+inline QByteArray file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
-inline QString plain_db(const Shared& s) { return s.path(QLatin1String(sql::database_file)); }
-inline QString sealed_db(const Shared& s) { return s.path(QLatin1String(sql::encrypted_database_file)); }
+inline QString plain_db(const Shared& s) {
+    return s.path(QLatin1String(sql::database_file));
+}
+inline QString sealed_db(const Shared& s) {
+    return s.path(QLatin1String(sql::encrypted_database_file));
+}
 
 // Adds a target with that name straight into a closed database file.
-inline void add_target(const QString& db_path, const QString& name)
-{
+inline void add_target(const QString& db_path, const QString& name) {
     Connection c;
     c.open_file(db_path);
-    const QByteArray sql = "insert into tavoite (kategoria, nimi) values (1, '" + name.toUtf8() + "')";
+    const QByteArray sql =
+        "insert into tavoite (kategoria, nimi) values (1, '" + name.toUtf8() + "')";
     c.exec(sql.constData());
 }
 
 // Names of the targets in a closed database file.
-inline QStringList target_names(const QString& db_path)
-{
+inline QStringList target_names(const QString& db_path) {
     sqlite3* db = nullptr;
     QStringList names;
-    if (sqlite3_open_v2(QFile::encodeName(db_path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(db_path).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "select nimi from tavoite order by tav_numero", -1, &st, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "select nimi from tavoite order by tav_numero", -1, &st,
+                               nullptr) == SQLITE_OK)
             while (sqlite3_step(st) == SQLITE_ROW)
-                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(db);
@@ -53,8 +58,7 @@ inline QStringList target_names(const QString& db_path)
 
 // Encrypts the folder's velkari.tk with the password, as a shutdown would, and removes the plain
 // file. With a target name, the sealed database holds that target.
-inline void seal_database(Shared& s, const QString& password, const QString& target = QString())
-{
+inline void seal_database(Shared& s, const QString& password, const QString& target = QString()) {
     if (!target.isEmpty()) add_target(plain_db(s), target);
     CryptoLight& crypto = s.host().CryptoLight1;
     crypto.set_key(password);
@@ -64,14 +68,12 @@ inline void seal_database(Shared& s, const QString& password, const QString& tar
 }
 
 // Writes a prepared profile (no longer the first use).
-inline void write_profile(Shared& s, const QString& name, int type)
-{
+inline void write_profile(Shared& s, const QString& name, int type) {
     write_encrypted_text(s.host().CryptoLight1, s.path(QLatin1String(profile_file)),
                          s.path(QLatin1String(encrypted_profile_file)), format_profile(name, type));
 }
 
-inline QStringList read_back(Shared& s, const char* encrypted, const char* plain)
-{
+inline QStringList read_back(Shared& s, const char* encrypted, const char* plain) {
     return read_fields(read_encrypted_text(s.host().CryptoLight1, s.path(QLatin1String(encrypted)),
                                            s.path(QLatin1String(plain))),
                        2, QLatin1String(plain));

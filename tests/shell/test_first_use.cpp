@@ -21,8 +21,7 @@ namespace {
 enum Type { None = 0, Individual = 1, Worker = 2 };
 
 void fill(alkutiedot& d, int type, const QString& name, const QString& pw1, const QString& pw2,
-          const QString& org)
-{
+          const QString& org) {
     if (type == Worker) {
         d.Worker_Option2->click();
         d.Text_yritys->setText(org);
@@ -34,8 +33,7 @@ void fill(alkutiedot& d, int type, const QString& name, const QString& pw1, cons
     d.Text3->setText(pw2);
 }
 
-int mode_of(const QString& path)
-{
+int mode_of(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return int(st.st_mode & 0777);
@@ -59,19 +57,21 @@ private slots:
     void failed_organisation_write_is_reported();
 };
 
-void FirstUse::dialog_opens_with_its_texts_and_nothing_chosen()
-{
+void FirstUse::dialog_opens_with_its_texts_and_nothing_chosen() {
     DataFolder folder;
     TestShared t(folder.dir.path());
     alkutiedot d(t.shared);
     QCOMPARE(d.windowTitle(), QStringLiteral("Orlemund Tavrelon"));
     const QList<QPair<const char*, QString>> texts = {
         {"Label2", QStringLiteral("Preparations of the first use of Orlemund Tavrelon.")},
-        {"Label1", QStringLiteral("Notice that your name must be formed from letters and to be at least six marks long. Software does not notice other marks.")},
+        {"Label1", QStringLiteral("Notice that your name must be formed from letters and to be at "
+                                  "least six marks long. Software does not notice other marks.")},
         {"Label5", QStringLiteral("Enter your name")},
         {"Label3", QStringLiteral("Enter password")},
         {"Label4", QStringLiteral("Enter password again")},
-        {"Label6", QStringLiteral("Password must be formed from English language of the alphabet and to be at least four marks long. Software does not notice other marks/letters.")},
+        {"Label6",
+         QStringLiteral("Password must be formed from English language of the alphabet and to be "
+                        "at least four marks long. Software does not notice other marks/letters.")},
         {"Label7", QStringLiteral("Enter the name of the organization")},
     };
     for (const auto& [name, text] : texts) {
@@ -79,11 +79,13 @@ void FirstUse::dialog_opens_with_its_texts_and_nothing_chosen()
         QVERIFY2(l, name);
         QCOMPARE(l->text(), text);
     }
-    QCOMPARE(d.findChild<QGroupBox*>("Frame1")->title(), QStringLiteral("Select what type of user you are."));
+    QCOMPARE(d.findChild<QGroupBox*>("Frame1")->title(),
+             QStringLiteral("Select what type of user you are."));
     QCOMPARE(d.findChild<QRadioButton*>("Indi_Option1")->text(),
              QStringLiteral("An individual who uses this computer program during free time only."));
     QCOMPARE(d.findChild<QRadioButton*>("Worker_Option2")->text(),
-             QStringLiteral("A worker, a member of organization or equivalent who uses this computer program at work, in business, at school or the like."));
+             QStringLiteral("A worker, a member of organization or equivalent who uses this "
+                            "computer program at work, in business, at school or the like."));
     QCOMPARE(d.findChild<QPushButton*>("cmd_ok")->text(), QStringLiteral("OK"));
     QCOMPARE(d.findChild<QPushButton*>("cmd_peruuta")->text(), QStringLiteral("Cancel"));
     QVERIFY(!d.findChild<QLabel*>("Image1")->pixmap().isNull());
@@ -100,8 +102,7 @@ void FirstUse::dialog_opens_with_its_texts_and_nothing_chosen()
     QCOMPARE(d.Text1->echoMode(), QLineEdit::Normal);
 }
 
-void FirstUse::choosing_individual_empties_and_disables_the_organisation()
-{
+void FirstUse::choosing_individual_empties_and_disables_the_organisation() {
     DataFolder folder;
     TestShared t(folder.dir.path());
     alkutiedot d(t.shared);
@@ -117,8 +118,7 @@ void FirstUse::choosing_individual_empties_and_disables_the_organisation()
     QVERIFY(d.Text_yritys->isEnabled());
 }
 
-void FirstUse::refusals_data()
-{
+void FirstUse::refusals_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("pw1");
@@ -129,23 +129,59 @@ void FirstUse::refusals_data()
     const QString type_msg = QStringLiteral("You must select what type of user you are!");
     const QString name_msg = QStringLiteral("There must be the name of user in the textfield!");
     const QString pw_msg = QStringLiteral("Passwords are not equal!");
-    const QString org_msg = QStringLiteral("There must be the name of the organization in the textfield!");
-    QTest::newRow("no type chosen") << int(None) << "Abcdef" << "abcd" << "abcd" << "" << type_msg << false;
-    QTest::newRow("type is checked before everything else") << int(None) << "" << "a" << "b" << "" << type_msg << false;
-    QTest::newRow("empty name") << int(Individual) << "" << "abcd" << "abcd" << "" << name_msg << false;
-    QTest::newRow("five letters") << int(Individual) << "Abcde" << "abcd" << "abcd" << "" << name_msg << false;
-    QTest::newRow("name is checked before passwords") << int(Worker) << "Abcde" << "ab" << "cd" << "" << name_msg << false;
-    QTest::newRow("passwords differ") << int(Individual) << "Abcdef" << "abcd" << "abce" << "" << pw_msg << true;
-    QTest::newRow("passwords differ in case") << int(Individual) << "Abcdef" << "abcd" << "abcD" << "" << pw_msg << true;
-    QTest::newRow("equal passwords of three letters") << int(Individual) << "Abcdef" << "abc" << "abc" << "" << pw_msg << true;
-    QTest::newRow("empty passwords") << int(Individual) << "Abcdef" << "" << "" << "" << pw_msg << true;
-    QTest::newRow("passwords are checked before the organisation") << int(Worker) << "Abcdef" << "abc" << "abc" << "" << pw_msg << true;
-    QTest::newRow("worker without organisation") << int(Worker) << "Abcdef" << "abcd" << "abcd" << "" << org_msg << false;
-    QTest::newRow("worker with two-character organisation") << int(Worker) << "Abcdef" << "abcd" << "abcd" << "AB" << org_msg << false;
+    const QString org_msg =
+        QStringLiteral("There must be the name of the organization in the textfield!");
+    QTest::newRow("no type chosen") << int(None) << "Abcdef"
+                                    << "abcd"
+                                    << "abcd"
+                                    << "" << type_msg << false;
+    QTest::newRow("type is checked before everything else") << int(None) << ""
+                                                            << "a"
+                                                            << "b"
+                                                            << "" << type_msg << false;
+    QTest::newRow("empty name") << int(Individual) << ""
+                                << "abcd"
+                                << "abcd"
+                                << "" << name_msg << false;
+    QTest::newRow("five letters") << int(Individual) << "Abcde"
+                                  << "abcd"
+                                  << "abcd"
+                                  << "" << name_msg << false;
+    QTest::newRow("name is checked before passwords") << int(Worker) << "Abcde"
+                                                      << "ab"
+                                                      << "cd"
+                                                      << "" << name_msg << false;
+    QTest::newRow("passwords differ") << int(Individual) << "Abcdef"
+                                      << "abcd"
+                                      << "abce"
+                                      << "" << pw_msg << true;
+    QTest::newRow("passwords differ in case") << int(Individual) << "Abcdef"
+                                              << "abcd"
+                                              << "abcD"
+                                              << "" << pw_msg << true;
+    QTest::newRow("equal passwords of three letters") << int(Individual) << "Abcdef"
+                                                      << "abc"
+                                                      << "abc"
+                                                      << "" << pw_msg << true;
+    QTest::newRow("empty passwords") << int(Individual) << "Abcdef"
+                                     << ""
+                                     << ""
+                                     << "" << pw_msg << true;
+    QTest::newRow("passwords are checked before the organisation") << int(Worker) << "Abcdef"
+                                                                   << "abc"
+                                                                   << "abc"
+                                                                   << "" << pw_msg << true;
+    QTest::newRow("worker without organisation") << int(Worker) << "Abcdef"
+                                                 << "abcd"
+                                                 << "abcd"
+                                                 << "" << org_msg << false;
+    QTest::newRow("worker with two-character organisation") << int(Worker) << "Abcdef"
+                                                            << "abcd"
+                                                            << "abcd"
+                                                            << "AB" << org_msg << false;
 }
 
-void FirstUse::refusals()
-{
+void FirstUse::refusals() {
     QFETCH(int, type);
     QFETCH(QString, name);
     QFETCH(QString, pw1);
@@ -175,19 +211,21 @@ void FirstUse::refusals()
     QCOMPARE(file_bytes(folder.path("r_tieto_sal")), org_record);
 }
 
-void FirstUse::first_use_data()
-{
+void FirstUse::first_use_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("org");
-    QTest::newRow("individual") << int(Individual) << "Åsa Öberg" << "";
-    QTest::newRow("individual, five letters and a blank") << int(Individual) << "Abcde " << "";
-    QTest::newRow("worker, three-character organisation") << int(Worker) << "Matti Meikäläinen" << "ACM";
-    QTest::newRow("worker, after a refused organisation") << int(Worker) << "Pekka Virtanen" << "Orlemund Works";
+    QTest::newRow("individual") << int(Individual) << "Åsa Öberg"
+                                << "";
+    QTest::newRow("individual, five letters and a blank") << int(Individual) << "Abcde "
+                                                          << "";
+    QTest::newRow("worker, three-character organisation") << int(Worker) << "Matti Meikäläinen"
+                                                          << "ACM";
+    QTest::newRow("worker, after a refused organisation") << int(Worker) << "Pekka Virtanen"
+                                                          << "Orlemund Works";
 }
 
-void FirstUse::first_use()
-{
+void FirstUse::first_use() {
     QFETCH(int, type);
     QFETCH(QString, name);
     QFETCH(QString, org);
@@ -221,9 +259,11 @@ void FirstUse::first_use()
     QCOMPARE(t.shared.db_password, QStringLiteral("secret"));
 
     // The profile reads back as prepared; the type line carries its leading blank.
-    QCOMPARE(read_back(t.shared, encrypted_profile_file, profile_file), (QStringList{name, QString::number(type)}));
+    QCOMPARE(read_back(t.shared, encrypted_profile_file, profile_file),
+             (QStringList{name, QString::number(type)}));
     CryptoLight& crypto = t.shared.host().CryptoLight1;
-    const QByteArray raw = read_encrypted_text(crypto, folder.path("kayttajatiedot_sal"), folder.path("kayttajatiedot"));
+    const QByteArray raw = read_encrypted_text(crypto, folder.path("kayttajatiedot_sal"),
+                                               folder.path("kayttajatiedot"));
     QCOMPARE(raw.split('\n').value(1), QByteArray(" ") + QByteArray::number(type));
     QCOMPARE(mode_of(folder.path("kayttajatiedot_sal")), 0600);
 
@@ -248,15 +288,13 @@ void FirstUse::first_use()
     QCOMPARE(next.shared.org_name, type == Worker ? org : t.shared.org_name);
 }
 
-void FirstUse::cancel_ends_at_once_data()
-{
+void FirstUse::cancel_ends_at_once_data() {
     QTest::addColumn<bool>("by_close_box");
     QTest::newRow("Cancel") << false;
     QTest::newRow("close box") << true;
 }
 
-void FirstUse::cancel_ends_at_once()
-{
+void FirstUse::cancel_ends_at_once() {
     QFETCH(bool, by_close_box);
     DataFolder folder;
     TestShared t(folder.dir.path());
@@ -265,8 +303,10 @@ void FirstUse::cancel_ends_at_once()
         auto* d = qobject_cast<alkutiedot*>(w);
         QVERIFY(d);
         fill(*d, Worker, "Abcdefg", "secret", "secret", "Acme");
-        if (by_close_box) d->close();
-        else d->cmd_peruuta->click();
+        if (by_close_box)
+            d->close();
+        else
+            d->cmd_peruuta->click();
     });
     QVERIFY(!read_user_files(t.shared, nullptr));
     QCOMPARE(modal_failures(), 0);
@@ -275,11 +315,11 @@ void FirstUse::cancel_ends_at_once()
     QVERIFY(t.seams->shown.empty());
     QCOMPARE(file_bytes(folder.path("kayttajatiedot_sal")), profile);
     // The next start asks again.
-    QCOMPARE(read_back(t.shared, encrypted_profile_file, profile_file).value(0), QStringLiteral("SIDKF WROTKEG"));
+    QCOMPARE(read_back(t.shared, encrypted_profile_file, profile_file).value(0),
+             QStringLiteral("SIDKF WROTKEG"));
 }
 
-void FirstUse::unreadable_user_files_data()
-{
+void FirstUse::unreadable_user_files_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content"); // empty: the file is missing
     QTest::newRow("profile missing") << "kayttajatiedot_sal" << QByteArray();
@@ -287,8 +327,7 @@ void FirstUse::unreadable_user_files_data()
     QTest::newRow("profile damaged") << "kayttajatiedot_sal" << QByteArray("TAVSAL garbage");
 }
 
-void FirstUse::unreadable_user_files()
-{
+void FirstUse::unreadable_user_files() {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     DataFolder folder;
@@ -308,8 +347,7 @@ void FirstUse::unreadable_user_files()
     QCOMPARE(t.seams->shown[0].buttons, Buttons::Ok);
 }
 
-void FirstUse::failed_organisation_write_is_reported()
-{
+void FirstUse::failed_organisation_write_is_reported() {
     DataFolder folder;
     TestShared t(folder.dir.path());
     // A folder in the way: the encrypted record cannot be put in place.

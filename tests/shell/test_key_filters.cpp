@@ -23,12 +23,16 @@ private slots:
     void pasted_text_is_refused_whole();
 };
 
-void KeyFilters::codes_data()
-{
+void KeyFilters::codes_data() {
     QTest::addColumn<KeyRule>("rule");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("passes");
-    struct Row { const char* name; KeyRule rule; int code; bool passes; };
+    struct Row {
+        const char* name;
+        KeyRule rule;
+        int code;
+        bool passes;
+    };
     const Row rows[] = {
         {"password backspace", KeyRule::Password, 8, true},
         {"password A", KeyRule::Password, 'A', true},
@@ -68,19 +72,18 @@ void KeyFilters::codes_data()
         {"any digit", KeyRule::Any, '7', true},
         {"any Enter", KeyRule::Any, 13, true},
     };
-    for (const Row& r : rows) QTest::newRow(r.name) << r.rule << r.code << r.passes;
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << r.rule << r.code << r.passes;
 }
 
-void KeyFilters::codes()
-{
+void KeyFilters::codes() {
     QFETCH(KeyRule, rule);
     QFETCH(int, code);
     QFETCH(bool, passes);
     QCOMPARE(key_passes(rule, code), passes);
 }
 
-void KeyFilters::key_events_data()
-{
+void KeyFilters::key_events_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -97,8 +100,7 @@ void KeyFilters::key_events_data()
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "" << no_character;
 }
 
-void KeyFilters::key_events()
-{
+void KeyFilters::key_events() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -107,19 +109,20 @@ void KeyFilters::key_events()
     QCOMPARE(key_code_of(e), code);
 }
 
-void KeyFilters::typing_into_boxes_data()
-{
+void KeyFilters::typing_into_boxes_data() {
     QTest::addColumn<KeyRule>("rule");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("password keeps letters only") << KeyRule::Password << "Ab1 c.D\r" << "AbcD";
+    QTest::newRow("password keeps letters only") << KeyRule::Password << "Ab1 c.D\r"
+                                                 << "AbcD";
     QTest::newRow("name keeps letters, blanks, Nordic letters")
-        << KeyRule::Name << "Åsa Öberg-Lind 2ä!" << "Åsa ÖbergLind ä";
-    QTest::newRow("organisation takes every key") << KeyRule::Any << "Acme Oy, 2nd." << "Acme Oy, 2nd.";
+        << KeyRule::Name << "Åsa Öberg-Lind 2ä!"
+        << "Åsa ÖbergLind ä";
+    QTest::newRow("organisation takes every key") << KeyRule::Any << "Acme Oy, 2nd."
+                                                  << "Acme Oy, 2nd.";
 }
 
-void KeyFilters::typing_into_boxes()
-{
+void KeyFilters::typing_into_boxes() {
     QFETCH(KeyRule, rule);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -136,8 +139,7 @@ void KeyFilters::typing_into_boxes()
     QCOMPARE(box.text(), shown.chopped(1));
 }
 
-void KeyFilters::pasted_text_is_refused_whole()
-{
+void KeyFilters::pasted_text_is_refused_whole() {
     QLineEdit box;
     install_key_filter(&box, KeyRule::Password);
     QApplication::clipboard()->setText(QStringLiteral("abc123"));

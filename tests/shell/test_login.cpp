@@ -22,23 +22,20 @@ const QString password = QStringLiteral("Secret");
 const QString sealed_target = QStringLiteral("from the sealed file");
 const QString leftover_target = QStringLiteral("from the run that crashed");
 
-void set_mtime(const QString& path, qint64 seconds_since_epoch)
-{
+void set_mtime(const QString& path, qint64 seconds_since_epoch) {
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = seconds_since_epoch;
     times[0].tv_nsec = times[1].tv_nsec = 0;
     ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
 }
 
-qint64 mtime_of(const QString& path)
-{
+qint64 mtime_of(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-QStringList listing(const QString& folder)
-{
+QStringList listing(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -46,8 +43,7 @@ QStringList listing(const QString& folder)
 struct LoginFolder {
     DataFolder folder;
     TestShared t{folder.dir.path()};
-    LoginFolder()
-    {
+    LoginFolder() {
         t.shared.user_name = QStringLiteral("Login User");
         seal_database(t.shared, password, sealed_target);
     }
@@ -55,23 +51,25 @@ struct LoginFolder {
 };
 
 // Makes a database like velkari.tk but holding the leftover target, at path.
-void make_leftover(const QString& path)
-{
+void make_leftover(const QString& path) {
     create_database(path);
     add_target(path, leftover_target);
 }
 
 // A rollback journal that SQLite will play back into whatever file sits beside it: copied from a
 // database in the middle of a transaction that has already spilled pages to the file.
-void make_hot_journal_pair(const QString& scratch, const QString& db_copy, const QString& journal_copy)
-{
+void make_hot_journal_pair(const QString& scratch, const QString& db_copy,
+                           const QString& journal_copy) {
     create_database(scratch);
     sqlite3* db = nullptr;
-    QVERIFY(sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(scratch).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) == SQLITE_OK);
     sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN;", nullptr, nullptr, nullptr);
     const QByteArray text(2000, 'x');
     for (int i = 0; i < 400; ++i) {
-        const QByteArray sql = "insert into tavoite (kategoria, nimi, teksti) values (1, 'journal row', '" + text + "')";
+        const QByteArray sql =
+            "insert into tavoite (kategoria, nimi, teksti) values (1, 'journal row', '" + text +
+            "')";
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     }
     QVERIFY(QFile::copy(scratch, db_copy));
@@ -80,13 +78,14 @@ void make_hot_journal_pair(const QString& scratch, const QString& db_copy, const
     sqlite3_close_v2(db);
 }
 
-bool quick_check_ok(const QString& path)
-{
+bool quick_check_ok(const QString& path) {
     sqlite3* db = nullptr;
     bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             ok = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
         sqlite3_finalize(st);
     }
@@ -109,8 +108,7 @@ private slots:
     void leftover_database();
 };
 
-void Login::dialog_shows_its_controls()
-{
+void Login::dialog_shows_its_controls() {
     LoginFolder f;
     salasana d(f.t.shared);
     QCOMPARE(d.windowTitle(), QStringLiteral("Orlemund Tavrelon"));
@@ -132,8 +130,7 @@ void Login::dialog_shows_its_controls()
     QCOMPARE(d.findChild<QLineEdit*>("Text1")->displayText(), QStringLiteral("***"));
 }
 
-void Login::only_letters_reach_the_box_and_enter_submits_nothing()
-{
+void Login::only_letters_reach_the_box_and_enter_submits_nothing() {
     LoginFolder f;
     salasana d(f.t.shared);
     d.show();
@@ -151,8 +148,7 @@ void Login::only_letters_reach_the_box_and_enter_submits_nothing()
     QVERIFY(!f.t.seams->ended);
 }
 
-void Login::right_password_opens_the_database()
-{
+void Login::right_password_opens_the_database() {
     LoginFolder f;
     const QByteArray sealed = file_bytes(f.path("velkari.tk_sal"));
     salasana d(f.t.shared);
@@ -175,16 +171,14 @@ void Login::right_password_opens_the_database()
     QVERIFY(!QFile::exists(f.path(decrypted_copy_file)));
 }
 
-void Login::wrong_password_counts_down_and_ends_data()
-{
+void Login::wrong_password_counts_down_and_ends_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("another word") << "Wrong";
     QTest::newRow("letter case differs") << "secret";
     QTest::newRow("empty") << "";
 }
 
-void Login::wrong_password_counts_down_and_ends()
-{
+void Login::wrong_password_counts_down_and_ends() {
     QFETCH(QString, typed);
     LoginFolder f;
     // A plain file left by an earlier run: a wrong password must not touch it either.
@@ -205,7 +199,8 @@ void Login::wrong_password_counts_down_and_ends()
     QCOMPARE(d.Label1->text(), QStringLiteral("Wrong password, software will be ended!"));
     QCOMPARE(d.Label1->palette().color(QPalette::WindowText), QColor(128, 0, 0));
     QVERIFY(d.Timer1->is_active());
-    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() &&
+            QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     QVERIFY(!f.t.shared.db_connection.is_open());
     QVERIFY(f.t.seams->shown.empty()); // no message box: the dialog itself says it
 
@@ -218,8 +213,9 @@ void Login::wrong_password_counts_down_and_ends()
     QVERIFY(f.t.seams->ended);
     QCOMPARE(f.t.seams->end_calls, 1);
     QCOMPARE(d.tick_count(), 8);
-    QCOMPARE(captions, (QStringList{"Please wait!", "Orlemund Tavrelon", "Please wait!", "Orlemund Tavrelon",
-                                    "Please wait!", "Orlemund Tavrelon", "Please wait!", "Orlemund Tavrelon"}));
+    QCOMPARE(captions, (QStringList{"Please wait!", "Orlemund Tavrelon", "Please wait!",
+                                    "Orlemund Tavrelon", "Please wait!", "Orlemund Tavrelon",
+                                    "Please wait!", "Orlemund Tavrelon"}));
 
     QCOMPARE(file_bytes(f.path("velkari.tk_sal")), sealed);
     QCOMPARE(file_bytes(f.path("velkari.tk")), plain);
@@ -228,8 +224,7 @@ void Login::wrong_password_counts_down_and_ends()
     QApplication::restoreOverrideCursor();
 }
 
-void Login::cancel_ends_at_once()
-{
+void Login::cancel_ends_at_once() {
     LoginFolder f;
     const QStringList files = listing(f.folder.dir.path());
     salasana d(f.t.shared);
@@ -244,22 +239,23 @@ void Login::cancel_ends_at_once()
     QCOMPARE(listing(f.folder.dir.path()), files);
 }
 
-void Login::leftover_database_data()
-{
+void Login::leftover_database_data() {
     QTest::addColumn<QString>("leftover"); // none, intact, damaged, foreign, journal
     QTest::addColumn<int>("age");          // seconds relative to the encrypted file
     QTest::addColumn<QString>("expected");
     QTest::newRow("no leftover") << "none" << 0 << sealed_target;
     QTest::newRow("newer intact leftover is kept") << "intact" << 60 << leftover_target;
     QTest::newRow("older intact leftover is replaced") << "intact" << -60 << sealed_target;
-    QTest::newRow("leftover as old as the encrypted file is replaced") << "intact" << 0 << sealed_target;
+    QTest::newRow("leftover as old as the encrypted file is replaced")
+        << "intact" << 0 << sealed_target;
     QTest::newRow("newer damaged leftover is replaced") << "damaged" << 60 << sealed_target;
-    QTest::newRow("newer SQLite file of another program is replaced") << "foreign" << 60 << sealed_target;
-    QTest::newRow("older leftover with its journal is replaced, journal and all") << "journal" << -60 << sealed_target;
+    QTest::newRow("newer SQLite file of another program is replaced")
+        << "foreign" << 60 << sealed_target;
+    QTest::newRow("older leftover with its journal is replaced, journal and all")
+        << "journal" << -60 << sealed_target;
 }
 
-void Login::leftover_database()
-{
+void Login::leftover_database() {
     QFETCH(QString, leftover);
     QFETCH(int, age);
     QFETCH(QString, expected);
@@ -276,7 +272,8 @@ void Login::leftover_database()
     } else if (leftover == "foreign") {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(plain).constData(), &db);
-        sqlite3_exec(db, "create table tavoite (nimi text); insert into tavoite values ('foreign')", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "create table tavoite (nimi text); insert into tavoite values ('foreign')",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
     } else if (leftover == "journal") {
         make_hot_journal_pair(f.path("scratch.db"), plain, journal);

@@ -30,8 +30,7 @@ namespace {
 
 const QString password = QStringLiteral("Secret");
 
-int mode_of(const QString& path)
-{
+int mode_of(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return int(st.st_mode & 0777);
@@ -44,8 +43,7 @@ struct InFolder {
     ~InFolder() { QDir::setCurrent(old); }
 };
 
-void answer_first_use(const QString& name)
-{
+void answer_first_use(const QString& name) {
     on_next_modal([name](QWidget* w) {
         auto* d = qobject_cast<alkutiedot*>(w);
         QVERIFY(d);
@@ -57,8 +55,7 @@ void answer_first_use(const QString& name)
     });
 }
 
-void answer_login(const QString& typed)
-{
+void answer_login(const QString& typed) {
     on_next_modal([typed](QWidget* w) {
         auto* d = qobject_cast<salasana*>(w);
         QVERIFY(d);
@@ -70,8 +67,7 @@ void answer_login(const QString& typed)
 // A folder after first use: the profile prepared, the database sealed with the password.
 struct PreparedFolder {
     DataFolder folder;
-    PreparedFolder(const QString& target = QString())
-    {
+    PreparedFolder(const QString& target = QString()) {
         TestShared t(folder.dir.path());
         write_profile(t.shared, QStringLiteral("Prepared User"), 1);
         seal_database(t.shared, password, target);
@@ -80,8 +76,7 @@ struct PreparedFolder {
 };
 
 // Logs in through the start-up and returns with the window loaded.
-bool log_in(MDIForm1& w)
-{
+bool log_in(MDIForm1& w) {
     answer_login(password);
     const bool loaded = w.Form_Load();
     return loaded && modal_failures() == 0;
@@ -106,28 +101,43 @@ private:
     QTemporaryDir runtime_;
 };
 
-void MainWindow::initTestCase()
-{
+void MainWindow::initTestCase() {
     // The single-instance lock lives here, away from a running copy of the program.
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
 }
 
-void MainWindow::menus_data()
-{
+void MainWindow::menus_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("menu_caption");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("End") << "mnu_tiedosto" << "File" << "mnu_lopeta" << "End";
-    QTest::newRow("Change password") << "Mnu_asetukset" << "Password" << "mnu_salasana" << "Change password";
-    QTest::newRow("theory") << "mnu_ohjeet" << "Help" << "mnu_teoriaa" << "Target setting theory";
-    QTest::newRow("help") << "mnu_ohjeet" << "Help" << "mnu_kaytto" << "Orlemund Tavrelon help";
-    QTest::newRow("web") << "mnu_ohjeet" << "Help" << "mnu_web" << "Orlemund Tavrelon Project on the web";
-    QTest::newRow("about") << "mnu_ohjeet" << "Help" << "mnu_tietoja" << "About Orlemund Tavrelon ...";
+    QTest::newRow("End") << "mnu_tiedosto"
+                         << "File"
+                         << "mnu_lopeta"
+                         << "End";
+    QTest::newRow("Change password") << "Mnu_asetukset"
+                                     << "Password"
+                                     << "mnu_salasana"
+                                     << "Change password";
+    QTest::newRow("theory") << "mnu_ohjeet"
+                            << "Help"
+                            << "mnu_teoriaa"
+                            << "Target setting theory";
+    QTest::newRow("help") << "mnu_ohjeet"
+                          << "Help"
+                          << "mnu_kaytto"
+                          << "Orlemund Tavrelon help";
+    QTest::newRow("web") << "mnu_ohjeet"
+                         << "Help"
+                         << "mnu_web"
+                         << "Orlemund Tavrelon Project on the web";
+    QTest::newRow("about") << "mnu_ohjeet"
+                           << "Help"
+                           << "mnu_tietoja"
+                           << "About Orlemund Tavrelon ...";
 }
 
-void MainWindow::menus()
-{
+void MainWindow::menus() {
     QFETCH(QString, menu);
     QFETCH(QString, menu_caption);
     QFETCH(QString, item);
@@ -146,8 +156,7 @@ void MainWindow::menus()
     QVERIFY(m->actions().contains(a));
 }
 
-void MainWindow::wait_window_controls()
-{
+void MainWindow::wait_window_controls() {
     DataFolder folder;
     TestShared t(folder.dir.path());
     odotus o(t.shared);
@@ -155,15 +164,16 @@ void MainWindow::wait_window_controls()
     QCOMPARE(o.size(), QSize(295, 165)); // 4425 x 2475 twips
     QCOMPARE(o.palette().color(QPalette::Window), QColor(0, 128, 0));
     QCOMPARE(o.findChild<QLabel*>("Label1")->text(), QStringLiteral("This product is used by:"));
-    QCOMPARE(o.findChild<QLabel*>("Label2")->text(), QStringLiteral("Encryption in progress, please wait!"));
+    QCOMPARE(o.findChild<QLabel*>("Label2")->text(),
+             QStringLiteral("Encryption in progress, please wait!"));
     QVERIFY(o.findChild<QLabel*>("Label2")->font().bold());
     QVERIFY(!o.findChild<QLabel*>("Image1")->pixmap().isNull());
     // Top to bottom.
-    QVERIFY(o.Label1->y() < o.label3->y() && o.label3->y() < o.Label2->y() && o.Label2->y() < o.Image1->y());
+    QVERIFY(o.Label1->y() < o.label3->y() && o.label3->y() < o.Label2->y() &&
+            o.Label2->y() < o.Image1->y());
 }
 
-void MainWindow::first_use_then_shutdown_then_login()
-{
+void MainWindow::first_use_then_shutdown_then_login() {
     DataFolder folder;
     InFolder in(folder.dir.path());
     const QStringList installed = QDir(folder.dir.path()).entryList(QDir::Files);
@@ -181,14 +191,16 @@ void MainWindow::first_use_then_shutdown_then_login()
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(w.wait_window() && !w.wait_window()->isVisible());
         QVERIFY(t.shared.db_connection.is_open());
-        QVERIFY(t.shared.rs_targets && t.shared.rs_tools && t.shared.rs_actions && t.shared.rs_period);
+        QVERIFY(t.shared.rs_targets && t.shared.rs_tools && t.shared.rs_actions &&
+                t.shared.rs_period);
         // The new password already keys the encrypted copy; the plain one is the user's alone.
         QVERIFY(QFile::exists(folder.path("velkari.tk_sal")));
         QCOMPARE(mode_of(folder.path("velkari.tk")), 0600);
         QCOMPARE(mode_of(folder.path("velkari.tk_sal")), 0600);
         QCOMPARE(mode_of(folder.path("kayttajatiedot_sal")), 0600);
 
-        t.shared.db_connection.exec("insert into tavoite (kategoria, nimi) values (1, 'saved in the first run')");
+        t.shared.db_connection.exec(
+            "insert into tavoite (kategoria, nimi) values (1, 'saved in the first run')");
         t.seams->answer(Answer::Ok);
         w.mnu_lopeta->trigger();
         QCOMPARE(t.seams->texts(), QStringList{"Do you want to end Orlemund Tavrelon?"});
@@ -204,7 +216,8 @@ void MainWindow::first_use_then_shutdown_then_login()
     expected.removeAll(QStringLiteral("velkari.tk"));
     expected << QStringLiteral("velkari.tk_sal");
     expected.sort();
-    QStringList now = QDir(folder.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList now =
+        QDir(folder.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     now.sort();
     QCOMPARE(now, expected);
 
@@ -219,8 +232,7 @@ void MainWindow::first_use_then_shutdown_then_login()
     QCOMPARE(target_names(folder.path("velkari.tk")), QStringList{"saved in the first run"});
 }
 
-void MainWindow::exit_question_data()
-{
+void MainWindow::exit_question_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("ends");
     QTest::newRow("End, then Cancel") << "Cancel" << false;
@@ -228,8 +240,7 @@ void MainWindow::exit_question_data()
     QTest::newRow("close box, no question") << "close" << true;
 }
 
-void MainWindow::exit_question()
-{
+void MainWindow::exit_question() {
     QFETCH(QString, how);
     QFETCH(bool, ends);
     PreparedFolder prepared(QStringLiteral("kept"));
@@ -260,8 +271,7 @@ void MainWindow::exit_question()
     }
 }
 
-void MainWindow::encryption_failure_keeps_the_plain_file()
-{
+void MainWindow::encryption_failure_keeps_the_plain_file() {
     PreparedFolder prepared(QStringLiteral("before"));
     InFolder in(prepared.folder.dir.path());
     TestShared t(QStringLiteral("/nowhere"));
@@ -288,8 +298,7 @@ void MainWindow::encryption_failure_keeps_the_plain_file()
     QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::first_resize_opens_the_editor_once()
-{
+void MainWindow::first_resize_opens_the_editor_once() {
     PreparedFolder prepared;
     InFolder in(prepared.folder.dir.path());
     TestShared t(QStringLiteral("/nowhere"));

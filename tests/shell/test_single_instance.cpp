@@ -16,8 +16,7 @@ using namespace tav::test;
 
 namespace {
 
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
+QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
     for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         files.insert(f, file_bytes(folder + "/" + f));
@@ -38,14 +37,12 @@ private:
     QTemporaryDir runtime_;
 };
 
-void SingleInstance::initTestCase()
-{
+void SingleInstance::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
     QVERIFY(InstanceLock::default_path().startsWith(runtime_.path()));
 }
 
-void SingleInstance::lock_is_held_until_released()
-{
+void SingleInstance::lock_is_held_until_released() {
     const QString path = runtime_.filePath("probe.lock");
     InstanceLock first, second;
     QCOMPARE(first.acquire(path), InstanceLock::Result::Acquired);
@@ -55,11 +52,11 @@ void SingleInstance::lock_is_held_until_released()
     QCOMPARE(second.acquire(path), InstanceLock::Result::Acquired);
     // No place for the lock at all: the program still starts.
     InstanceLock nowhere;
-    QCOMPARE(nowhere.acquire(runtime_.filePath("missing/folder/x.lock")), InstanceLock::Result::Unavailable);
+    QCOMPARE(nowhere.acquire(runtime_.filePath("missing/folder/x.lock")),
+             InstanceLock::Result::Unavailable);
 }
 
-void SingleInstance::second_start_ends_silently()
-{
+void SingleInstance::second_start_ends_silently() {
     InstanceLock running;
     QCOMPARE(running.acquire(), InstanceLock::Result::Acquired);
     DataFolder folder;
@@ -84,8 +81,7 @@ void SingleInstance::second_start_ends_silently()
     QCOMPARE(snapshot(folder.dir.path()), before);
 }
 
-void SingleInstance::real_program_started_twice()
-{
+void SingleInstance::real_program_started_twice() {
     DataFolder folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime_.path());

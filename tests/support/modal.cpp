@@ -12,8 +12,7 @@ namespace {
 int failures = 0;
 }
 
-void on_next_modal(std::function<void(QWidget*)> action, int timeout_ms)
-{
+void on_next_modal(std::function<void(QWidget*)> action, int timeout_ms) {
     auto* timer = new QTimer(qApp);
     auto* clock = new QElapsedTimer;
     clock->start();
@@ -38,23 +37,23 @@ void on_next_modal(std::function<void(QWidget*)> action, int timeout_ms)
         QTimer::singleShot(200, qApp, [guard]() {
             if (guard && guard->isVisible() && guard == QApplication::activeModalWidget()) {
                 ++failures;
-                if (auto* d = qobject_cast<QDialog*>(guard.data())) d->reject();
-                else guard->close();
+                if (auto* d = qobject_cast<QDialog*>(guard.data()))
+                    d->reject();
+                else
+                    guard->close();
             }
         });
     });
     timer->start();
 }
 
-int modal_failures()
-{
+int modal_failures() {
     int f = failures;
     failures = 0;
     return f;
 }
 
-void click(QWidget* dialog, const char* button_name)
-{
+void click(QWidget* dialog, const char* button_name) {
     auto* b = dialog->findChild<QAbstractButton*>(QString::fromLatin1(button_name));
     if (!b) {
         ++failures;

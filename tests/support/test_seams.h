@@ -36,8 +36,8 @@ public:
     void step();
     int active_tickers() const;
 
-    Answer message_box(QWidget* parent, const QString& title, const QString& text,
-                       Buttons buttons, Icon icon) override;
+    Answer message_box(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                       Icon icon) override;
     void end_process(int code) override;
     QDate today() override { return today_value; }
     std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
