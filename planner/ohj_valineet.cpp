@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "planner/control_tools.h"
 #include "planner/tool_list.h"
+#include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
 
@@ -23,13 +24,6 @@ const QString empty_text_refused = QStringLiteral("There must be text in textfie
 const QString long_name_refused = QStringLiteral("The maximum length of the name is 50 marks.");
 const QString remove_question = QStringLiteral("Do you want to remove this control tool?");
 const QString already_removed = QStringLiteral("All data fields are already removed.");
-
-QFont form_font(const QWidget& w, double points, bool bold) {
-    QFont f = w.font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
 
 template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height) {
     w->setObjectName(QString::fromLatin1(name));

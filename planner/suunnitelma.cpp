@@ -6,6 +6,7 @@
 #include "planner/plan_rules.h"
 #include "planner/tool_list.h"
 #include "schedule/action_grid.h"
+#include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
 
@@ -80,18 +81,11 @@ public:
     }
 };
 
-QFont font_of(const QWidget* w, qreal points, bool bold) {
-    QFont f = w->font();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, qreal points, bool bold,
                    QRect twips_rect) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font_of(l, points, bold));
+    l->setFont(form_font(*l, points, bold));
     l->setGeometry(twips_rect);
     return l;
 }
@@ -214,7 +208,7 @@ void suunnitelma::build_controls() {
     // The aim and the name.
     cmd_paamaara =
         make_button(this, "cmd_paamaara", "", "Select the aim", px_rect(480, 720, 975, 660));
-    cmd_paamaara->setFont(font_of(cmd_paamaara, 12, true));
+    cmd_paamaara->setFont(form_font(*cmd_paamaara, 12, true));
     cmd_paamaara->setIconSize(QSize(32, 32));
     lbl_paamaara = make_label(this, "lbl_paamaara", QStringLiteral("Aim"), 13.5, true,
                               px_rect(2640, 840, 4335, 375));
@@ -230,7 +224,7 @@ void suunnitelma::build_controls() {
     // Qt picks the item whose text equals the typed one when editing ends (Enter, or focus moving
     // to Save); that would show another target and drop what was typed for this one.
     QObject::disconnect(Combo1->lineEdit(), &QLineEdit::editingFinished, Combo1, nullptr);
-    Combo1->setFont(font_of(Combo1, 12, true));
+    Combo1->setFont(form_font(*Combo1, 12, true));
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* list = qobject_cast<QListView*>(Combo1->view())) list->setUniformItemSizes(true);
     Combo1->setGeometry(px(4080), px(1560), px(4935), Combo1->sizeHint().height());
@@ -268,7 +262,7 @@ void suunnitelma::build_controls() {
     Text6->setGeometry(px_rect(3840, 360, 3255, 1380));
     Label6->setBuddy(Text6);
     for (QPlainTextEdit* t : {Text2, Text6}) {
-        t->setFont(font_of(t, 12, false));
+        t->setFont(form_font(*t, 12, false));
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         t->setTabChangesFocus(true);
     }
