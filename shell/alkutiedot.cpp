@@ -151,16 +151,10 @@ alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), share
     Label7->setEnabled(false);
     Text_yritys->setEnabled(false);
 
-    cmd_ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
-    cmd_ok->setGeometry(px_rect(5580, 6420, 1500, 420));
-    cmd_peruuta = new QPushButton(QStringLiteral("Cancel"), this);
-    cmd_peruuta->setObjectName(QStringLiteral("cmd_peruuta"));
-    cmd_peruuta->setGeometry(px_rect(7260, 6420, 1500, 420));
-    for (QPushButton* b : {cmd_ok, cmd_peruuta}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    cmd_ok =
+        make_dialog_button(this, "cmd_ok", QStringLiteral("OK"), px_rect(5580, 6420, 1500, 420));
+    cmd_peruuta = make_dialog_button(this, "cmd_peruuta", QStringLiteral("Cancel"),
+                                     px_rect(7260, 6420, 1500, 420));
     connect(cmd_ok, &QPushButton::clicked, this, &alkutiedot::cmd_ok_Click);
     connect(cmd_peruuta, &QPushButton::clicked, this, &alkutiedot::cmd_peruuta_Click);
 

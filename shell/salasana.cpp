@@ -65,17 +65,10 @@ salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(s
     Text1->setGeometry(px_rect(1920, 1680, 3240, 345));
     Label1->setBuddy(Text1);
 
-    cmd_ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_ok->setObjectName(QStringLiteral("cmd_ok"));
-    cmd_ok->setGeometry(px_rect(1920, 2280, 1500, 420));
-    cmd_peruuta = new QPushButton(QStringLiteral("Cancel"), this);
-    cmd_peruuta->setObjectName(QStringLiteral("cmd_peruuta"));
-    cmd_peruuta->setGeometry(px_rect(3660, 2280, 1500, 420));
-    // No button reacts to Enter.
-    for (QPushButton* b : {cmd_ok, cmd_peruuta}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    cmd_ok =
+        make_dialog_button(this, "cmd_ok", QStringLiteral("OK"), px_rect(1920, 2280, 1500, 420));
+    cmd_peruuta = make_dialog_button(this, "cmd_peruuta", QStringLiteral("Cancel"),
+                                     px_rect(3660, 2280, 1500, 420));
     connect(cmd_ok, &QPushButton::clicked, this, &salasana::cmd_ok_Click);
     connect(cmd_peruuta, &QPushButton::clicked, this, &salasana::cmd_peruuta_Click);
 

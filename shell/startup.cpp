@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <cerrno>
@@ -67,6 +68,16 @@ void frame_fixed_dialog(QWidget& dialog) {
     QRect frame(QPoint(0, 0), dialog.size());
     frame.moveCenter(screen->availableGeometry().center());
     dialog.move(frame.topLeft());
+}
+
+QPushButton* make_dialog_button(QWidget* parent, const char* name, const QString& caption,
+                                const QRect& geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
 }
 
 bool read_user_files(Shared& shared, QWidget* owner) {

@@ -6,6 +6,9 @@
 
 class QWidget;
 
+class QPushButton;
+class QRect;
+
 namespace tav {
 
 struct Shared;
@@ -37,6 +40,9 @@ void set_screen_busy(bool busy);
 // A fixed-size dialog's frame: a title and a close button, nothing to maximise. While its owner
 // is not on the screen yet (start-up), the dialog sits in the middle of the screen.
 void frame_fixed_dialog(QWidget& dialog);
+// A button of a sign-in dialog; none of them reacts to the Enter key.
+QPushButton* make_dialog_button(QWidget* parent, const char* name, const QString& caption,
+                                const QRect& geometry);
 
 // Reads the profile and the organisation record; at first use shows the first-use dialog owned
 // by `owner` and writes the profile. False when the process has been ended (a file error, already
