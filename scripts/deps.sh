@@ -1,7 +1,7 @@
 # Sourced by the other scripts: installs the Debian packages the build, the tests and the
 # program need, when any of them is missing. Runs as root on Debian 12.
 tavrelon_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev libsodium-dev libbenchmark-dev
   cups cups-bsd cups-client printer-driver-cups-pdf
@@ -24,6 +24,9 @@ tavrelon_install_deps() {
 
 tavrelon_build() {
   local dir=$1; shift
-  cmake -S "$tavrelon_root" -B "$dir" -G Ninja "$@"
+  # ccache, when the machine has it, makes the second of two builds (plain and sanitized) cheap.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$tavrelon_root" -B "$dir" -G Ninja "${launcher[@]}" "$@"
   cmake --build "$dir" -j"$(nproc)"
 }
