@@ -46,7 +46,12 @@ void Connection::open_file(const QString& path, int timeout_seconds) {
         exec("PRAGMA foreign_keys = OFF");
         // A write transaction takes the exclusive lock, which EXCLUSIVE mode keeps until close.
         exec("BEGIN EXCLUSIVE");
-        exec("COMMIT");
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            roll_back_after_error();
+            throw;
+        }
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr) != SQLITE_OK)
             raise("Cannot open the database");
@@ -78,6 +83,11 @@ void Connection::exec(const char* sql) {
         sqlite3_free(err);
         throw DbError(message.toStdString());
     }
+}
+
+void Connection::roll_back_after_error() noexcept {
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Connection::in_transaction() const {

@@ -32,17 +32,22 @@ public:
 
     // Runs statements that return no rows.
     void exec(const char* sql);
-    // Runs fn inside one transaction: all its changes are kept, or none.
+    // Runs fn inside one transaction: all its changes are kept, or none. A failing COMMIT is
+    // rolled back too, so no later write joins a transaction that will never be committed; the
+    // error passed on is always the first one.
     template <typename Fn> void in_transaction(Fn&& fn) {
         exec("BEGIN");
         try {
             fn();
+            exec("COMMIT");
         } catch (...) {
-            exec("ROLLBACK");
+            roll_back_after_error();
             throw;
         }
-        exec("COMMIT");
     }
+    // Ends an open transaction after an error, keeping that error: a failing ROLLBACK is not
+    // reported over it.
+    void roll_back_after_error() noexcept;
     bool in_transaction() const;
 
     [[noreturn]] void raise(const char* what) const;

@@ -42,6 +42,10 @@ QVariant column_value(sqlite3_stmt* st, int i, bool is_date) {
     }
 }
 
+void check_bind(const Connection& c, int rc) {
+    if (rc != SQLITE_OK) c.raise(nullptr);
+}
+
 void bind_value(const Connection& c, sqlite3_stmt* st, int i, const QVariant& v) {
     int rc;
     if (!v.isValid() || v.isNull()) {
@@ -57,7 +61,7 @@ void bind_value(const Connection& c, sqlite3_stmt* st, int i, const QVariant& v)
     } else {
         rc = sqlite3_bind_int64(st, i, v.toLongLong());
     }
-    if (rc != SQLITE_OK) c.raise(nullptr);
+    check_bind(c, rc);
 }
 
 QString quoted(const QString& name) {
@@ -103,7 +107,7 @@ void RecordSet::open(const QString& sql_prefix, qint64 number) {
         Statement q(*connection_,
                     QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 = ?1 ORDER BY rowid")
                         .arg(quoted(table), quoted(where_column)));
-        if (sqlite3_bind_int64(q.st, 1, number) != SQLITE_OK) connection_->raise(nullptr);
+        check_bind(*connection_, sqlite3_bind_int64(q.st, 1, number));
         while (q.step()) {
             Row r;
             r.rowid = sqlite3_column_int64(q.st, 0);
@@ -233,7 +237,8 @@ qint64 RecordSet::next_key() const {
                        "coalesce((SELECT max(rowid) FROM %1), 0))")
             .arg(quoted(table_)));
     QByteArray name = table_.toUtf8();
-    sqlite3_bind_text(q.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    check_bind(*connection_,
+               sqlite3_bind_text(q.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT));
     qint64 last = q.step() ? sqlite3_column_int64(q.st, 0) : 0;
     // Rows begun but not yet written in this set also hold numbers.
     for (const Row& r : rows_)
@@ -283,7 +288,7 @@ void RecordSet::update() {
         Statement ins(*connection_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoted(table_), names.join(QLatin1Char(',')),
                                              marks.join(QLatin1Char(','))));
-        sqlite3_bind_int64(ins.st, 1, r.rowid);
+        check_bind(*connection_, sqlite3_bind_int64(ins.st, 1, r.rowid));
         for (int k = 0; k < bound.size(); ++k)
             bind_value(*connection_, ins.st, k + 2, r.values[bound[k]]);
         ins.step();
@@ -302,7 +307,7 @@ void RecordSet::update() {
                                             .arg(bound.size() + 1));
             for (int k = 0; k < bound.size(); ++k)
                 bind_value(*connection_, upd.st, k + 1, r.values[bound[k]]);
-            sqlite3_bind_int64(upd.st, bound.size() + 1, r.rowid);
+            check_bind(*connection_, sqlite3_bind_int64(upd.st, bound.size() + 1, r.rowid));
             upd.step();
         }
     }
@@ -312,7 +317,7 @@ void RecordSet::update() {
 void RecordSet::reload_row(Row& r) {
     Statement q(*connection_,
                 QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(quoted(table_)));
-    sqlite3_bind_int64(q.st, 1, r.rowid);
+    check_bind(*connection_, sqlite3_bind_int64(q.st, 1, r.rowid));
     if (q.step())
         for (int i = 0; i < columns_.size(); ++i)
             r.values[i] = column_value(q.st, i, is_date_[i]);
@@ -325,7 +330,7 @@ void RecordSet::delete_current() {
     if (!r.is_new) {
         Statement del(*connection_,
                       QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoted(table_)));
-        sqlite3_bind_int64(del.st, 1, r.rowid);
+        check_bind(*connection_, sqlite3_bind_int64(del.st, 1, r.rowid));
         del.step();
     }
     rows_.removeAt(pos_);

@@ -1,8 +1,9 @@
 #include "shell/alkutiedot.h"
 
+#include "shell/busy_pointer.h"
+#include "shell/dialog_frame.h"
 #include "shell/program_image.h"
 #include "shell/shared.h"
-#include "shell/startup.h"
 #include "shell/tekstikoko.h"
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
@@ -212,6 +213,8 @@ void alkutiedot::cmd_ok_Click() {
             return;
         }
     }
+    Text2->clear(); // the password lives on in one place only
+    Text3->clear();
     done_ = true;
     accept();
 }

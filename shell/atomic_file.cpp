@@ -1,5 +1,6 @@
 #include "shell/atomic_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -14,38 +15,60 @@ QString system_error_text(const QString& action, const QString& path) {
         .arg(action, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-static void sync_folder_of(const QString& path) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+namespace {
+
+[[noreturn]] void fail(const char* action, const QString& path) {
+    throw FileError(system_error_text(QString::fromLatin1(action), path).toStdString());
 }
 
+void sync_folder_of(const QString& path) {
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) fail("Cannot open the folder of", path);
+    const int rc = ::fsync(dfd);
+    ::close(dfd);
+    // Some file systems cannot sync a folder; the rename itself has happened.
+    if (rc != 0 && errno != EINVAL && errno != EROFS) fail("Cannot write the folder of", path);
+}
+
+QByteArray temporary_pattern(const QString& destination) {
+    return QFile::encodeName(destination) + temporary_suffix + "XXXXXX";
+}
+
+} // namespace
+
 AtomicFile::AtomicFile(const QString& destination, mode_t mode) : destination_(destination) {
-    QByteArray pattern = QFile::encodeName(destination) + ".tmp-XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        throw FileError(
-            system_error_text(QStringLiteral("Cannot create"), destination).toStdString());
-    temp_path_ = QFile::decodeName(pattern);
-    ::fchmod(fd_, mode);
+    const QByteArray folder = QFile::encodeName(QFileInfo(destination).absolutePath());
+    fd_ = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray pattern = temporary_pattern(destination);
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ >= 0) temp_path_ = QFile::decodeName(pattern);
+    }
+    if (fd_ < 0) fail("Cannot create", destination);
+    // The umask may have narrowed the mode of an unnamed file; a named one starts at 0600.
+    if (::fchmod(fd_, mode) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        if (!temp_path_.isEmpty()) ::unlink(QFile::encodeName(temp_path_).constData());
+        errno = error;
+        fail("Cannot set the permissions of", destination);
+    }
 }
 
 AtomicFile::~AtomicFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(QFile::encodeName(temp_path_).constData());
+    fd_ = -1;
+    if (!committed_ && !temp_path_.isEmpty()) ::unlink(QFile::encodeName(temp_path_).constData());
 }
 
 void AtomicFile::write(const void* data, size_t size) {
     auto p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd_, p, size);
+        const ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileError(
-                system_error_text(QStringLiteral("Cannot write"), destination_).toStdString());
+            fail("Cannot write", destination_);
         }
         p += n;
         size -= size_t(n);
@@ -53,11 +76,29 @@ void AtomicFile::write(const void* data, size_t size) {
 }
 
 void AtomicFile::commit() {
-    if (::fsync(fd_) != 0)
-        throw FileError(
-            system_error_text(QStringLiteral("Cannot write"), destination_).toStdString());
-    ::close(fd_);
+    if (::fsync(fd_) != 0) fail("Cannot write", destination_);
+    if (temp_path_.isEmpty()) {
+        // Give the unnamed file a name of its own, then rename it over the destination: linkat
+        // cannot replace a file, and the rename is what makes the switch atomic.
+        for (int attempt = 0; attempt < 100 && temp_path_.isEmpty(); ++attempt) {
+            QByteArray pattern = temporary_pattern(destination_);
+            // mkstemp only to pick a free name: the name is freed again for linkat to take.
+            const int probe = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (probe < 0) fail("Cannot create", destination_);
+            ::close(probe);
+            ::unlink(pattern.constData());
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, pattern.constData(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                temp_path_ = QFile::decodeName(pattern);
+            else if (errno != EEXIST)
+                fail("Cannot create", destination_);
+        }
+        if (temp_path_.isEmpty()) fail("Cannot create", destination_);
+    }
+    const int fd = fd_;
     fd_ = -1;
+    if (::close(fd) != 0) fail("Cannot write", destination_);
     replace_file(temp_path_, destination_);
     committed_ = true;
 }
@@ -71,9 +112,26 @@ void write_file_atomically(const QString& destination, const QByteArray& content
 void replace_file(const QString& source, const QString& destination) {
     if (::rename(QFile::encodeName(source).constData(),
                  QFile::encodeName(destination).constData()) != 0)
-        throw FileError(
-            system_error_text(QStringLiteral("Cannot replace"), destination).toStdString());
+        fail("Cannot replace", destination);
     sync_folder_of(destination);
+}
+
+void remove_if_exists(const QString& path) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        fail("Cannot delete", path);
+}
+
+QStringList remove_leftover_temporaries(const QString& folder, const QStringList& file_names) {
+    QStringList patterns;
+    for (const QString& name : file_names)
+        patterns << name + QLatin1String(temporary_suffix) + QStringLiteral("??????");
+    const QDir dir(folder);
+    QStringList removed;
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System)) {
+        remove_if_exists(dir.filePath(name));
+        removed << name;
+    }
+    return removed;
 }
 
 } // namespace tav

@@ -1,9 +1,12 @@
 #pragma once
 // Files the program replaces are written beside their destination and renamed over it, so a crash
-// at any moment leaves either the old file or the new one, whole.
+// at any moment leaves either the old file or the new one, whole. While it is being written the
+// new file has no name at all (O_TMPFILE), so a kill leaves nothing behind; it is linked in under
+// a temporary name only for the moment before the rename.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -16,20 +19,19 @@ public:
 
 class AtomicFile {
 public:
-    // Creates a temporary file in the destination's folder with the given permissions.
+    // Opens an unnamed file in the destination's folder with the given permissions.
     explicit AtomicFile(const QString& destination, mode_t mode = 0600);
-    ~AtomicFile(); // removes the temporary file unless committed
+    ~AtomicFile(); // discards the file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     void write(const void* data, size_t size);
-    // Flushes to disk, renames over the destination and syncs the folder.
+    // Flushes to disk, puts the file in place of the destination and syncs the folder.
     void commit();
-    const QString& temporary_path() const { return temp_path_; }
 
 private:
     QString destination_;
-    QString temp_path_;
+    QString temp_path_; // only where the file system has no unnamed files
     int fd_ = -1;
     bool committed_ = false;
 };
@@ -38,7 +40,15 @@ void write_file_atomically(const QString& destination, const QByteArray& content
                            mode_t mode = 0600);
 // Renames a finished file over another and syncs the folder.
 void replace_file(const QString& source, const QString& destination);
+// Deletes a file; a file that is not there is no error.
+void remove_if_exists(const QString& path);
 // Text of errno for messages: "Cannot write /x/y: No space left on device".
 QString system_error_text(const QString& action, const QString& path);
+
+// The suffix of the brief names our writes use, "<destination>.tmp-XXXXXX".
+inline constexpr const char* temporary_suffix = ".tmp-";
+// Deletes what writes of these files left behind when the process was killed: their temporary
+// names in the folder. Returns the names deleted.
+QStringList remove_leftover_temporaries(const QString& folder, const QStringList& file_names);
 
 } // namespace tav

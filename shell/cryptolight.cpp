@@ -3,10 +3,10 @@
 #include "shell/atomic_file.h"
 
 #include <QFile>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sodium.h>
 #include <unistd.h>
 #include <vector>
@@ -21,9 +21,10 @@ constexpr size_t salt_size = 16;
 constexpr size_t prefix_size = sizeof magic + 1 + 8 + 8 + salt_size; // authenticated, not secret
 constexpr size_t header_size = prefix_size + crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr size_t sealed_chunk_size = chunk_size + crypto_secretstream_xchacha20poly1305_ABYTES;
-// A foreign or forged header must not make us allocate gigabytes or spin for minutes.
-constexpr unsigned long long max_opslimit = 16;
-constexpr size_t max_memlimit = size_t(1) << 30;
+// A foreign or forged header must not make a login allocate more or spin longer than a file
+// this program writes: the costliest setting it writes is MODERATE.
+constexpr unsigned long long max_opslimit = crypto_pwhash_OPSLIMIT_MODERATE;
+constexpr size_t max_memlimit = crypto_pwhash_MEMLIMIT_MODERATE;
 
 void ensure_sodium() {
     if (sodium_init() < 0) throw CryptoError("The encryption library cannot be initialised.");
@@ -41,19 +42,62 @@ std::uint64_t get_u64(const unsigned char* p) {
     return v;
 }
 
-// Key material that is wiped when it goes out of scope.
-struct SecretKey {
-    std::array<unsigned char, crypto_secretstream_xchacha20poly1305_KEYBYTES> bytes{};
-    ~SecretKey() { sodium_memzero(bytes.data(), bytes.size()); }
+// Secret bytes (a key, a password, plaintext) that stay out of swap where the system allows and
+// are wiped on every way out of the scope, errors included.
+class SecretBuffer {
+public:
+    explicit SecretBuffer(size_t size) : bytes_(size) {
+        locked_ = size > 0 && sodium_mlock(bytes_.data(), size) == 0;
+    }
+    ~SecretBuffer() {
+        if (locked_)
+            sodium_munlock(bytes_.data(), bytes_.size()); // wipes as well
+        else
+            sodium_memzero(bytes_.data(), bytes_.size());
+    }
+    SecretBuffer(const SecretBuffer&) = delete;
+    SecretBuffer& operator=(const SecretBuffer&) = delete;
+    unsigned char* data() { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+    void swap(SecretBuffer& other) {
+        bytes_.swap(other.bytes_);
+        std::swap(locked_, other.locked_);
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+    bool locked_ = false;
 };
 
-void derive(SecretKey& out, const QString& password, const unsigned char* salt, KdfCost cost) {
-    QByteArray pw = password.toUtf8();
-    int rc = crypto_pwhash(out.bytes.data(), out.bytes.size(), pw.constData(),
-                           static_cast<unsigned long long>(pw.size()), salt, cost.opslimit,
-                           cost.memlimit, crypto_pwhash_ALG_ARGON2ID13);
-    sodium_memzero(pw.data(), size_t(pw.size()));
-    if (rc != 0) throw CryptoError("Not enough memory to derive the encryption key.");
+// The stream state holds key material too.
+struct StreamState {
+    crypto_secretstream_xchacha20poly1305_state state;
+    ~StreamState() { sodium_memzero(&state, sizeof state); }
+};
+
+} // namespace
+
+struct CryptoLight::Key {
+    explicit Key(const QString& text) : bytes(size_t(text.toUtf8().size())) {
+        QByteArray utf8 = text.toUtf8();
+        std::memcpy(bytes.data(), utf8.constData(), bytes.size());
+        sodium_memzero(utf8.data(), size_t(utf8.size()));
+    }
+    SecretBuffer bytes;
+};
+
+namespace {
+
+void derive(SecretBuffer& out, const SecretBuffer* password, const unsigned char* salt,
+            KdfCost cost) {
+    static const char empty = 0;
+    const char* pw =
+        password ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data())
+                 : &empty;
+    const auto pw_len = static_cast<unsigned long long>(password ? password->size() : 0);
+    if (crypto_pwhash(out.data(), out.size(), pw, pw_len, salt, cost.opslimit, cost.memlimit,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw CryptoError("Not enough memory to derive the encryption key.");
 }
 
 class InputFile {
@@ -102,29 +146,36 @@ CryptoLight::CryptoLight(KdfCost cost) : cost_(cost) {
 CryptoLight::~CryptoLight() = default;
 
 void CryptoLight::set_key(const QString& key) {
-    key_ = key;
+    key_ = std::make_unique<Key>(key);
 }
 
 std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination) {
+    return encrypt_file(source, destination, cost_);
+}
+
+std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination,
+                                       KdfCost cost) {
     InputFile in(source);
     AtomicFile out(destination, 0600);
 
     unsigned char header[header_size];
     std::memcpy(header, magic, sizeof magic);
     header[sizeof magic] = format_version;
-    put_u64(header + sizeof magic + 1, cost_.opslimit);
-    put_u64(header + sizeof magic + 9, cost_.memlimit);
+    put_u64(header + sizeof magic + 1, cost.opslimit);
+    put_u64(header + sizeof magic + 9, cost.memlimit);
     unsigned char* salt = header + sizeof magic + 17;
     randombytes_buf(salt, salt_size);
 
-    SecretKey key;
-    derive(key, key_, salt, cost_);
-    crypto_secretstream_xchacha20poly1305_state state;
-    crypto_secretstream_xchacha20poly1305_init_push(&state, header + prefix_size, key.bytes.data());
+    SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
+    derive(key, key_ ? &key_->bytes : nullptr, salt, cost);
+    StreamState stream;
+    crypto_secretstream_xchacha20poly1305_state& state = stream.state;
+    crypto_secretstream_xchacha20poly1305_init_push(&state, header + prefix_size, key.data());
     out.write(header, header_size);
 
     // Read one chunk ahead so the last one can carry the FINAL tag, even for an empty file.
-    std::vector<unsigned char> current(chunk_size), next(chunk_size), sealed(sealed_chunk_size);
+    SecretBuffer current(chunk_size), next(chunk_size);
+    std::vector<unsigned char> sealed(sealed_chunk_size);
     size_t current_len = in.read(current.data(), chunk_size);
     bool first = true;
     for (;;) {
@@ -141,14 +192,16 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
         current.swap(next);
         current_len = next_len;
     }
-    sodium_memzero(current.data(), current.size());
-    sodium_memzero(next.data(), next.size());
-    sodium_memzero(&state, sizeof state);
     out.commit();
     return 0;
 }
 
-std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& destination) {
+namespace {
+
+// Where decrypted chunks go: a file put in place at the end, or nowhere.
+using ChunkSink = std::function<void(const unsigned char*, size_t)>;
+
+void decrypt_stream(const SecretBuffer* password, const QString& source, const ChunkSink& sink) {
     InputFile in(source);
     unsigned char header[header_size];
     if (in.read(header, header_size) != header_size ||
@@ -167,18 +220,19 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
                               .arg(source)
                               .toStdString());
 
-    SecretKey key;
-    derive(key, key_, header + sizeof magic + 17, cost);
-    crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size,
-                                                        key.bytes.data()) != 0)
+    SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
+    derive(key, password, header + sizeof magic + 17, cost);
+    StreamState stream;
+    crypto_secretstream_xchacha20poly1305_state& state = stream.state;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size, key.data()) !=
+        0)
         throw CryptoError(QStringLiteral("%1 is damaged.").arg(source).toStdString());
 
-    AtomicFile out(destination, 0600);
-    std::vector<unsigned char> sealed(sealed_chunk_size), plain(chunk_size);
+    std::vector<unsigned char> sealed(sealed_chunk_size);
+    SecretBuffer plain(chunk_size);
     bool first = true;
     for (;;) {
-        size_t n = in.read(sealed.data(), sealed_chunk_size);
+        const size_t n = in.read(sealed.data(), sealed_chunk_size);
         if (n < crypto_secretstream_xchacha20poly1305_ABYTES)
             throw CryptoError(QStringLiteral("%1 is incomplete.").arg(source).toStdString());
         unsigned long long plain_len = 0;
@@ -189,7 +243,7 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
             throw CryptoError(
                 first ? QStringLiteral("The key does not open %1.").arg(source).toStdString()
                       : QStringLiteral("%1 is damaged.").arg(source).toStdString());
-        out.write(plain.data(), size_t(plain_len));
+        sink(plain.data(), size_t(plain_len));
         first = false;
         if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
             unsigned char extra;
@@ -200,10 +254,23 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
         if (n < sealed_chunk_size)
             throw CryptoError(QStringLiteral("%1 is incomplete.").arg(source).toStdString());
     }
-    sodium_memzero(plain.data(), plain.size());
-    sodium_memzero(&state, sizeof state);
+}
+
+} // namespace
+
+std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& destination,
+                                       const std::function<void()>& before_replace) {
+    // The plaintext file has no name until it is complete, so a kill leaves none behind.
+    AtomicFile out(destination, 0600);
+    decrypt_stream(key_ ? &key_->bytes : nullptr, source,
+                   [&out](const unsigned char* data, size_t size) { out.write(data, size); });
+    if (before_replace) before_replace();
     out.commit();
     return 0;
+}
+
+void CryptoLight::check_file(const QString& source) {
+    decrypt_stream(key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
 }
 
 } // namespace tav

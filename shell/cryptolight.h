@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace tav {
@@ -28,24 +30,32 @@ struct KdfCost {
 
 class CryptoLight {
 public:
+    // `cost` is the key derivation of files encrypted without a cost of their own.
     explicit CryptoLight(KdfCost cost = KdfCost::moderate());
-    ~CryptoLight();
+    ~CryptoLight(); // wipes the key
+    CryptoLight(const CryptoLight&) = delete;
+    CryptoLight& operator=(const CryptoLight&) = delete;
 
-    // The key stays in force for every later call until it is set again.
+    // The key stays in force for every later call until it is set again. The component keeps
+    // its own copy, in locked memory where the system allows, wiped when replaced.
     void set_key(const QString& key);
-    const QString& key() const { return key_; }
-    // The cost used for files encrypted from now on; decryption reads it from the file.
-    void set_cost(KdfCost cost) { cost_ = cost; }
-    KdfCost cost() const { return cost_; }
 
     // Both calls are synchronous and leave the source unchanged. The destination is created or
     // replaced atomically; on any failure a CryptoError is thrown and the destination is left as
-    // it was. The result is 0 on success.
+    // it was. The result is 0 on success. Decryption reads the derivation cost from the file.
     std::int32_t encrypt_file(const QString& source, const QString& destination);
-    std::int32_t decrypt_file(const QString& source, const QString& destination);
+    std::int32_t encrypt_file(const QString& source, const QString& destination, KdfCost cost);
+    // `before_replace` runs once the plaintext is whole, just before it replaces the
+    // destination (the login clears a stale journal there).
+    std::int32_t decrypt_file(const QString& source, const QString& destination,
+                              const std::function<void()>& before_replace = {});
+    // Decrypts the whole file and throws away the plaintext: proves that the key opens it and
+    // that it is intact, writing nothing.
+    void check_file(const QString& source);
 
 private:
-    QString key_;
+    struct Key;
+    std::unique_ptr<Key> key_;
     KdfCost cost_;
 };
 

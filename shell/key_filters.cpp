@@ -35,14 +35,25 @@ int key_code_of(const QKeyEvent& event) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return no_character; // moves the focus
+    // Editing keys always reach the box. On X11 Delete carries the text "\x7f", which would
+    // otherwise be read as a character and refused.
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Insert:
+        return no_character;
     default:
         break;
     }
-    // Control with a letter gives a control code (Ctrl+V is 22), as a text box's key press sees it.
-    if (event.modifiers() & Qt::ControlModifier) {
-        if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
-            return event.key() - Qt::Key_A + 1;
-    }
+    // Shortcuts (cut, copy, paste, undo, select all) are editing too; what a paste brings in is
+    // judged whole by the box's validator.
+    if (event.modifiers() & Qt::ControlModifier) return no_character;
     const QString text = event.text();
     if (text.isEmpty()) return no_character;
     return text.at(0).unicode();

@@ -2,9 +2,31 @@
 #include "shell/shared.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Without a runtime folder Qt warns on stderr and makes one itself; make it quietly, as it would.
+void ensure_runtime_folder() {
+    const QByteArray set = qgetenv("XDG_RUNTIME_DIR");
+    if (!set.isEmpty() && QFileInfo(QFile::decodeName(set)).isDir()) return;
+    const QByteArray folder =
+        QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
+    ::mkdir(folder.constData(), 0700);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 0777) == 0700)
+        qputenv("XDG_RUNTIME_DIR", folder);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    ensure_runtime_folder();
     QApplication app(argc, argv);
     // The program ends itself (shutdown, Cancel, wrong password), never because a dialog closed.
     app.setQuitOnLastWindowClosed(false);

@@ -3,10 +3,14 @@
 #include "db/schema.h"
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
 #include "shell/odotus.h"
 #include "shell/salasana.h"
+#include "shell/session_end.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
+#include "shell/user_profile.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -60,34 +64,45 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
 }
 
 MDIForm1::~MDIForm1() {
-    if (shared_.main_window == this) shared_.main_window = nullptr;
+    stop_watching_session_end();
 }
 
 bool MDIForm1::Form_Load() {
     shared_.program_title = QStringLiteral("Orlemund Tavrelon");
-    if (instance_lock_.acquire() == InstanceLock::Result::HeldElsewhere) {
+    if (instance_lock_.acquire(InstanceLock::user_lock_path()) ==
+        InstanceLock::Result::HeldElsewhere) {
         shared_.end_process(0); // silently: the running copy is left alone
         return false;
     }
     QString dir = QDir::currentPath();
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    // Before any file of the folder is read or changed: another process that reaches the folder
+    // (another login session, another machine on a shared home) may be running on it.
+    if (folder_lock_.acquire(InstanceLock::folder_lock_path(dir)) ==
+        InstanceLock::Result::HeldElsewhere) {
+        shared_.end_process(0);
+        return false;
+    }
     shared_.program_dir = dir;
+    watch_session_end([this] { end_without_questions(); });
     setCursor(Qt::WaitCursor);
     odotus_ = std::make_unique<odotus>(shared_);
     shared_.first_use = false;
     resize_count_ = 0;
 
+    try {
+        remove_leftovers(shared_.program_dir);
+    } catch (const std::exception& e) {
+        shared_.message_box(this, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared_.end_process(1);
+        return false;
+    }
     if (!read_user_files(shared_, this)) return false;
     if (!shared_.first_use) {
         salasana login(shared_, this);
         if (login.exec() != QDialog::Accepted) return false;
     }
     try {
-        if (shared_.first_use) {
-            // The installation's database becomes this user's; nobody else may read it.
-            QFile::setPermissions(shared_.path(QLatin1String(sql::database_file)),
-                                  QFile::ReadOwner | QFile::WriteOwner);
-        }
         open_database(shared_);
     } catch (const std::exception& e) {
         set_screen_busy(false);
@@ -103,6 +118,11 @@ bool MDIForm1::Form_Load() {
     resize(int(screen_size.width() * 0.85), height());
     unsetCursor();
     loaded_ = true;
+    if (shared_.recovered_interrupted_run)
+        shared_.message_box(this,
+                            QStringLiteral("Orlemund Tavrelon was not ended normally last time. "
+                                           "The changes made in that run were recovered."),
+                            Buttons::Ok, Icon::Information);
     return true;
 }
 
@@ -153,6 +173,19 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
     Form_Unload();
 }
 
+void MDIForm1::end_without_questions() {
+    if (!loaded_) {
+        // Nothing is decrypted yet, or the login is still deciding: end as Cancel would.
+        shared_.end_process(0);
+        return;
+    }
+    if (unloading_) return;
+    unloading_ = true;
+    quiet_ = true;
+    if (suunnitelma* editor = shared_.plan_editor) editor->Form_Unload();
+    Form_Unload();
+}
+
 void MDIForm1::Form_QueryUnload() {
     // The plan editor goes first; it may ask to save its texts. The main window is never kept.
     if (suunnitelma* editor = shared_.plan_editor) {
@@ -162,23 +195,31 @@ void MDIForm1::Form_QueryUnload() {
 }
 
 void MDIForm1::Form_Unload() {
+    stop_watching_session_end();
     shared_.rs_targets.reset();
     shared_.rs_tools.reset();
     shared_.rs_actions.reset();
     shared_.rs_period.reset();
     shared_.db_connection.close();
     try {
-        set_screen_busy(true);
-        odotus_->show_now();
-        hide();
+        // Without questions the display may be gone already: nothing is drawn then.
+        if (!quiet_) {
+            set_screen_busy(true);
+            odotus_->show_now();
+            hide();
+        }
         encrypt_database_file(shared_);
         odotus_->hide();
         set_screen_busy(false);
         instance_lock_.release();
         shared_.end_process(0);
     } catch (const std::exception& e) {
-        set_screen_busy(false);
-        shared_.message_box(odotus_.get(), QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        // The plain file stays where it is: the next login recovers it.
+        if (!quiet_) {
+            set_screen_busy(false);
+            shared_.message_box(odotus_.get(), QString::fromUtf8(e.what()), Buttons::Ok,
+                                Icon::None);
+        }
         shared_.end_process(1);
     }
 }

@@ -2,7 +2,7 @@
 // The main frame window: start-up in its load, the plan editor as its child window, the menus,
 // and the shutdown that encrypts the database file again.
 
-#include "shell/startup.h"
+#include "shell/instance_lock.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -51,17 +51,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The end of the desktop session or a termination signal: the shutdown without its
+    // questions, so the database is encrypted as after File, End.
+    void end_without_questions();
+
 private:
     void open_plan_editor();
     void Form_QueryUnload();
     void Form_Unload();
 
     Shared& shared_;
-    InstanceLock instance_lock_;
+    InstanceLock instance_lock_; // one copy per user
+    InstanceLock folder_lock_;   // one process per data folder
     std::unique_ptr<odotus> odotus_;
     int resize_count_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
+    bool quiet_ = false; // ending without questions
 };
 
 } // namespace tav

@@ -1,8 +1,10 @@
 #include "shell/salasana.h"
 
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
+#include "shell/dialog_frame.h"
 #include "shell/program_image.h"
 #include "shell/shared.h"
-#include "shell/startup.h"
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
 
@@ -85,6 +87,7 @@ void salasana::cmd_ok_Click() {
     // From here on any failure is the wrong-password path.
     try {
         shared_.db_password = Text1->text();
+        Text1->clear(); // the password lives on in one place only
         set_screen_busy(true);
         Label1->setText(QStringLiteral("Decryption in progress, please wait."));
         Text1->hide();

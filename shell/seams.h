@@ -35,6 +35,9 @@ public:
     // version returns, so callers must return right after calling it.
     virtual void end_process(int code);
     virtual QDate today();
+    // Called after each step of a multi-step write (the first use) has reached the disk; the
+    // program does nothing here, a test fails or copies the folder at that moment.
+    virtual void checkpoint(const char* step) { (void)step; }
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
 };

@@ -8,6 +8,7 @@
 #include "shell/seams.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -39,6 +40,8 @@ struct Shared {
     QString org_name;
     QString db_password;
     bool first_use = false;
+    // The login kept the plain database of a run that did not end normally.
+    bool recovered_interrupted_run = false;
     // Cost of the database file's key derivation; tests make it cheap.
     KdfCost db_kdf_cost = KdfCost::moderate();
 
@@ -60,12 +63,11 @@ struct Shared {
     bool editor_loading = false;
     bool view_recalculating = false;
 
-    // Windows the forms reach each other through. Not owned here except the hidden host.
-    QWidget* main_window = nullptr;
-    suunnitelma* plan_editor = nullptr;
+    // Windows the forms reach each other through; they clear themselves when a window goes.
+    QPointer<QWidget> main_window;
+    QPointer<suunnitelma> plan_editor;
     // The hidden host window with the windowless components; created on first use.
     tekstikoko& host();
-    bool host_loaded() const { return host_ != nullptr; }
 
     QString path(const QString& file_name) const { return program_dir + file_name; }
 
@@ -77,9 +79,5 @@ struct Shared {
 private:
     std::unique_ptr<tekstikoko> host_;
 };
-
-// Creates the four shared record sets on db_connection (encrypting the fresh database first and
-// opening it when this run prepared the first use).
-void open_database(Shared& shared);
 
 } // namespace tav

@@ -38,18 +38,13 @@ void write_encrypted_text(CryptoLight& crypto, const QString& plain_path,
                           const QString& encrypted_path, const QByteArray& content) {
     write_file_atomically(plain_path, content, 0600);
     crypto.set_key(QString::fromLatin1(profile_key));
-    const KdfCost previous = crypto.cost(); // the component is shared with the database's calls
-    crypto.set_cost(KdfCost::minimal());
     try {
-        crypto.encrypt_file(plain_path, encrypted_path);
+        crypto.encrypt_file(plain_path, encrypted_path, KdfCost::minimal());
     } catch (...) {
-        crypto.set_cost(previous);
         QFile::remove(plain_path); // the plain form exists only for this moment
         throw;
     }
-    crypto.set_cost(previous);
-    if (!QFile::remove(plain_path))
-        throw FileError(QStringLiteral("Cannot delete %1").arg(plain_path).toStdString());
+    remove_if_exists(plain_path);
 }
 
 QByteArray read_encrypted_text(CryptoLight& crypto, const QString& encrypted_path,
@@ -62,8 +57,7 @@ QByteArray read_encrypted_text(CryptoLight& crypto, const QString& encrypted_pat
             QStringLiteral("Cannot read %1: %2").arg(plain_path, f.errorString()).toStdString());
     QByteArray content = f.readAll();
     f.close();
-    if (!QFile::remove(plain_path))
-        throw FileError(QStringLiteral("Cannot delete %1").arg(plain_path).toStdString());
+    remove_if_exists(plain_path);
     return content;
 }
 

@@ -143,8 +143,7 @@ private slots:
         CryptoLight writer(KdfCost::minimal());
         writer.set_key(QStringLiteral("k"));
         writer.encrypt_file(p("plain"), p("cheap"));
-        writer.set_cost({3, 16 * 1024 * 1024});
-        writer.encrypt_file(p("plain"), p("dearer"));
+        writer.encrypt_file(p("plain"), p("dearer"), {3, 16 * 1024 * 1024});
         CryptoLight reader(KdfCost::moderate()); // its own cost does not matter for reading
         reader.set_key(QStringLiteral("k"));
         reader.decrypt_file(p("cheap"), p("a"));
@@ -171,15 +170,14 @@ private slots:
         int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
         QVERIFY(w >= 0);
         const QByteArray block = random_bytes(256 * 1024);
+        // A pipe holds 64 KiB: once this write returns, the encryption has read most of it.
         QCOMPARE(::write(w, block.constData(), size_t(block.size())), ssize_t(block.size()));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !QDir(dir_.path())
-                 .entryList({QStringLiteral("velkari.tk_sal.tmp-*")}, QDir::Files)
-                 .isEmpty(),
-            5000);
         ::kill(pid_t(proc.processId()), SIGKILL);
         QVERIFY(proc.waitForFinished());
         ::close(w);
+        // The half-written file had no name: nothing is left behind.
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("velkari.tk_sal.tmp-*")}, QDir::Files),
+                 QStringList());
 
         c.set_key(QStringLiteral("Old"));
         c.decrypt_file(p("velkari.tk_sal"), p("back"));

@@ -62,8 +62,7 @@ inline void seal_database(Shared& s, const QString& password, const QString& tar
     if (!target.isEmpty()) add_target(plain_db(s), target);
     CryptoLight& crypto = s.host().CryptoLight1;
     crypto.set_key(password);
-    crypto.set_cost(KdfCost::minimal());
-    crypto.encrypt_file(plain_db(s), sealed_db(s));
+    crypto.encrypt_file(plain_db(s), sealed_db(s), KdfCost::minimal());
     if (!QFile::remove(plain_db(s))) throw std::runtime_error("cannot remove velkari.tk");
 }
 

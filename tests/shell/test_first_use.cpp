@@ -1,6 +1,10 @@
 // First use: the dialog's controls and checks, and the user files it leaves behind.
 #include "shell/alkutiedot.h"
-#include "shell/startup.h"
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
+#include "shell/dialog_frame.h"
+#include "shell/instance_lock.h"
+#include "shell/user_profile.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/support/data_folder.h"
 #include "tests/support/modal.h"

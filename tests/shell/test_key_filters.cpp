@@ -20,6 +20,8 @@ private slots:
     void key_events();
     void typing_into_boxes_data();
     void typing_into_boxes();
+    void editing_keys_work_in_filtered_boxes_data();
+    void editing_keys_work_in_filtered_boxes();
     void pasted_text_is_refused_whole();
 };
 
@@ -94,10 +96,17 @@ void KeyFilters::key_events_data() {
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b" << 8;
     QTest::newRow("Return") << int(Qt::Key_Return) << 0 << "\r" << 13;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << 13;
-    QTest::newRow("Ctrl+V without text") << int(Qt::Key_V) << int(Qt::ControlModifier) << "" << 22;
+    QTest::newRow("Ctrl+V pastes")
+        << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << no_character;
+    QTest::newRow("Ctrl+X cuts") << int(Qt::Key_X) << int(Qt::ControlModifier) << "\x18"
+                                 << no_character;
     QTest::newRow("Tab moves the focus") << int(Qt::Key_Tab) << 0 << "\t" << no_character;
     QTest::newRow("Left arrow") << int(Qt::Key_Left) << 0 << "" << no_character;
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "" << no_character;
+    // What X11 sends: Delete with a DEL character, Home and End without text.
+    QTest::newRow("Delete as X11 sends it") << int(Qt::Key_Delete) << 0 << "\x7f" << no_character;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0 << "" << no_character;
+    QTest::newRow("End") << int(Qt::Key_End) << 0 << "" << no_character;
 }
 
 void KeyFilters::key_events() {
@@ -137,6 +146,36 @@ void KeyFilters::typing_into_boxes() {
     // Backspace always reaches the box.
     QTest::keyClick(&box, Qt::Key_Backspace);
     QCOMPARE(box.text(), shown.chopped(1));
+}
+
+void KeyFilters::editing_keys_work_in_filtered_boxes_data() {
+    QTest::addColumn<KeyRule>("rule");
+    QTest::newRow("password") << KeyRule::Password;
+    QTest::newRow("name") << KeyRule::Name;
+}
+
+void KeyFilters::editing_keys_work_in_filtered_boxes() {
+    QFETCH(KeyRule, rule);
+    QLineEdit box;
+    install_key_filter(&box, rule);
+    box.setText(QStringLiteral("abcd"));
+    auto send = [&box](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&box, &press);
+    };
+    send(Qt::Key_Home, Qt::NoModifier, QString());
+    send(Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f")); // as X11 sends it
+    QCOMPARE(box.text(), QStringLiteral("bcd"));
+    send(Qt::Key_End, Qt::NoModifier, QString());
+    send(Qt::Key_Left, Qt::NoModifier, QString());
+    send(Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QCOMPARE(box.text(), QStringLiteral("bc"));
+    // Select all, cut, paste back: the letters come and go through the clipboard.
+    send(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    send(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    QCOMPARE(box.text(), QString());
+    send(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QCOMPARE(box.text(), QStringLiteral("bc"));
 }
 
 void KeyFilters::pasted_text_is_refused_whole() {

@@ -1,7 +1,11 @@
 // Login: the dialog, the right and the wrong password, Cancel, and which database file a login
 // keeps when a run ended without the shutdown.
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
+#include "shell/dialog_frame.h"
+#include "shell/instance_lock.h"
 #include "shell/salasana.h"
-#include "shell/startup.h"
+#include "shell/user_profile.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/support/data_folder.h"
 

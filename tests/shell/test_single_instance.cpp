@@ -1,7 +1,11 @@
 // One running copy per user: the lock, the start-up that gives way to a running copy, and the
 // real program started twice.
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
+#include "shell/dialog_frame.h"
+#include "shell/instance_lock.h"
 #include "shell/mdiform1.h"
-#include "shell/startup.h"
+#include "shell/user_profile.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/support/data_folder.h"
 #include "tests/support/modal.h"
@@ -39,7 +43,7 @@ private:
 
 void SingleInstance::initTestCase() {
     qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-    QVERIFY(InstanceLock::default_path().startsWith(runtime_.path()));
+    QVERIFY(InstanceLock::user_lock_path().startsWith(runtime_.path()));
 }
 
 void SingleInstance::lock_is_held_until_released() {
@@ -58,7 +62,7 @@ void SingleInstance::lock_is_held_until_released() {
 
 void SingleInstance::second_start_ends_silently() {
     InstanceLock running;
-    QCOMPARE(running.acquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(running.acquire(InstanceLock::user_lock_path()), InstanceLock::Result::Acquired);
     DataFolder folder;
     const auto before = snapshot(folder.dir.path());
     const QString old = QDir::currentPath();
@@ -92,7 +96,7 @@ void SingleInstance::real_program_started_twice() {
         p.start(QStringLiteral(TAVRELON_EXE), {});
         return p.waitForStarted(5000);
     };
-    const QString lock_path = InstanceLock::default_path();
+    const QString lock_path = InstanceLock::user_lock_path();
     QFile::remove(lock_path);
 
     // The first copy waits in its first-use dialog, holding the lock.
@@ -102,7 +106,8 @@ void SingleInstance::real_program_started_twice() {
     QTest::qWait(200);
     {
         InstanceLock probe;
-        QCOMPARE(probe.acquire(), InstanceLock::Result::HeldElsewhere);
+        QCOMPARE(probe.acquire(InstanceLock::user_lock_path()),
+                 InstanceLock::Result::HeldElsewhere);
     }
     const auto before = snapshot(folder.dir.path());
 
@@ -118,7 +123,7 @@ void SingleInstance::real_program_started_twice() {
     first.kill();
     QVERIFY(first.waitForFinished(5000));
     InstanceLock after;
-    QCOMPARE(after.acquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(after.acquire(InstanceLock::user_lock_path()), InstanceLock::Result::Acquired);
 }
 
 QTEST_MAIN(SingleInstance)

@@ -1,6 +1,7 @@
 #include "tests/support/data_folder.h"
 
 #include "db/schema.h"
+#include "shell/database_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,70 @@
+#include "shell/user_profile.h"
+
+#include "db/schema.h"
+#include "shell/alkutiedot.h"
+#include "shell/atomic_file.h"
+#include "shell/busy_pointer.h"
+#include "shell/database_file.h"
+#include "shell/shared.h"
+#include "shell/tekstikoko.h"
+#include "shell/user_files.h"
+
+namespace tav {
+
+namespace {
+
+QStringList read_user_file(Shared& shared, const char* encrypted, const char* plain) {
+    return read_fields(read_encrypted_text(shared.host().CryptoLight1,
+                                           shared.path(QLatin1String(encrypted)),
+                                           shared.path(QLatin1String(plain))),
+                       2, QLatin1String(plain));
+}
+
+} // namespace
+
+bool read_user_files(Shared& shared, QWidget* owner) {
+    try {
+        const QStringList profile = read_user_file(shared, encrypted_profile_file, profile_file);
+        shared.user_name = profile[0];
+        shared.user_type = profile[1];
+
+        if (shared.user_name == QLatin1String(sentinel_user_name)) {
+            shared.first_use = true;
+            if (owner) owner->unsetCursor();
+            alkutiedot dialog(shared, owner);
+            const int result = dialog.exec();
+            if (!dialog.failure().isEmpty()) throw FileError(dialog.failure().toStdString());
+            if (result != QDialog::Accepted) return false; // Cancel has ended the process
+            if (owner) owner->setCursor(Qt::WaitCursor);
+            set_screen_busy(true);
+            shared.seams->checkpoint("first use: organisation written");
+            // Everything that can still fail comes before the profile, whose writing ends the
+            // first use: until then the next start runs it again.
+            const QStringList org = read_user_file(shared, encrypted_org_file, org_file);
+            seal_first_database(shared);
+            shared.seams->checkpoint("first use: database sealed");
+            write_encrypted_text(shared.host().CryptoLight1,
+                                 shared.path(QLatin1String(profile_file)),
+                                 shared.path(QLatin1String(encrypted_profile_file)),
+                                 format_profile(dialog.entered_name(), dialog.entered_type()));
+            shared.seams->checkpoint("first use: profile written");
+            shared.user_name = dialog.entered_name();
+            shared.user_type = QString::number(dialog.entered_type()).right(1);
+            shared.org_marker = org[0];
+            shared.org_name = org[1];
+            return true;
+        }
+
+        const QStringList org = read_user_file(shared, encrypted_org_file, org_file);
+        shared.org_marker = org[0];
+        shared.org_name = org[1];
+        return true;
+    } catch (const std::exception& e) {
+        set_screen_busy(false);
+        shared.message_box(owner, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared.end_process(1);
+        return false;
+    }
+}
+
+} // namespace tav
