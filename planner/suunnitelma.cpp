@@ -576,7 +576,7 @@ void suunnitelma::show_target_aim() {
 void suunnitelma::cmd_paamaara_Click() {
     close_record_sets();
     {
-        frm_paam_val dialog(shared_, shared_.main_window ? shared_.main_window : window());
+        frm_paam_val dialog(shared_, shared_.main_window ? shared_.main_window.data() : window());
         dialog.exec();
     }
     show_target_aim();
