@@ -17,9 +17,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries the binaries link come from dpkg-shlibdeps; the print library is ours and in the package.
+# Libraries the binaries link come from dpkg-shlibdeps; it finds our print library through
+# zorlprint's relative RPATH, inside the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}")
 # What the binaries load or use without linking it: Qt's platform plugins, the fonts the forms
 # and the print library fall back to, and a CUPS to print through.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
