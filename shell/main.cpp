@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +28,18 @@ void ensure_runtime_folder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts: no display, no data folder, no lock.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            const bool written =
+                std::puts("Orlemund Tavrelon " TAVRELON_VERSION) >= 0 && std::fflush(stdout) == 0;
+            return written ? 0 : 1;
+        }
+    }
     ensure_runtime_folder();
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the installed launcher entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orlemund-tavrelon"));
     // The program ends itself (shutdown, Cancel, wrong password), never because a dialog closed.
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Regenerates the program's icon files (.ico) and program image (.png, .ico)
-# from the SVG drawings in resources/icons/src and resources/images.
+# Regenerates the program's icon files (.ico), program image (.png, .ico) and
+# desktop icons (images/hicolor/SIZE.png) from the SVG drawings in
+# resources/icons/src and resources/images.
 #
 # Needs: rsvg-convert (Debian: librsvg2-bin) and ImageMagick's convert/montage.
 # The generated files are kept in the source tree, so building the program
@@ -42,6 +43,15 @@ small="$img/tavrelon-16.svg"
 rsvg-convert -w 96 -h 96 -o "$tmp/tavrelon-96.png" "$img/tavrelon.svg"
 convert "$tmp/tavrelon-96.png" -strip PNG32:"$img/tavrelon.png"
 render tavrelon "$img/tavrelon.svg" "$small" "$img/tavrelon.ico"
+
+# The desktop's icon in the hicolor theme sizes; 16 px from the simplified drawing.
+mkdir -p "$img/hicolor"
+for size in 16 32 48 64 128 256; do
+    svg="$img/tavrelon.svg"
+    [ "$size" -eq 16 ] && svg="$small"
+    rsvg-convert -w "$size" -h "$size" -o "$tmp/hicolor-$size.png" "$svg"
+    convert "$tmp/hicolor-$size.png" -strip PNG32:"$img/hicolor/$size.png"
+done
 
 if [ $# -ge 1 ]; then
     tiles=""
