@@ -47,7 +47,7 @@ taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
     setObjectName(QStringLiteral("taulu"));
     setWindowTitle(QStringLiteral("Tietoja"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(px_size(7200, 4680));
+    setFixedSize(px_size(7200, 4380));
 
     // White text on the dark red, so every line stays readable.
     QPalette red = palette();
@@ -80,7 +80,7 @@ taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
     Label7->hide();
     Label_nimi->hide();
 
-    Label8 = make_label(this, "Label8", help_site().toString(), px_rect(240, 3960, 6720, 480));
+    Label8 = make_label(this, "Label8", help_site().toString(), px_rect(240, 3720, 6720, 420));
     Label8->setFont(form_font(*Label8, 8.25, false));
 
     // Labels pass their clicks on to the board; the board decides which of them close it.
