@@ -260,12 +260,17 @@ void AboutHelp::shipped_pages_link_only_to_what_is_there() {
         const QString text = QString::fromUtf8(read_all(page));
         QVERIFY2(text.contains("<title>"), qPrintable(page));
         for (auto m = link.globalMatch(text); m.hasNext();) {
-            QString target = m.next().captured(1);
-            if (target.contains(':') || target.startsWith('#')) continue; // not a local file
-            target = target.section('#', 0, 0);
+            const QString target = m.next().captured(1);
+            if (target.contains(':')) continue; // another site
+            const QString file = target.section('#', 0, 0);
+            const QString anchor = target.section('#', 1);
+            const QString path =
+                file.isEmpty() ? page : QFileInfo(QFileInfo(page).dir(), file).filePath();
             ++links;
-            QVERIFY2(QFileInfo(QFileInfo(page).dir(), target).isFile(),
-                     qPrintable(page + " -> " + target));
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(page + " -> " + target));
+            if (!anchor.isEmpty())
+                QVERIFY2(QString::fromUtf8(read_all(path)).contains("id=\"" + anchor + "\""),
+                         qPrintable(page + " -> " + target));
         }
     }
     QVERIFY(links > 0);
