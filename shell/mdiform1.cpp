@@ -5,10 +5,13 @@
 #include "planner/suunnitelma.h"
 #include "shell/busy_pointer.h"
 #include "shell/database_file.h"
+#include "shell/help_pages.h"
 #include "shell/odotus.h"
+#include "shell/sala_vaihto.h"
 #include "shell/salasana.h"
 #include "shell/session_end.h"
 #include "shell/shared.h"
+#include "shell/taulu.h"
 #include "shell/tekstikoko.h"
 #include "shell/user_profile.h"
 
@@ -158,12 +161,27 @@ void MDIForm1::mnu_lopeta_Click() {
         close();
 }
 
-// Password change, help pages and the about board come with their own dialogs.
-void MDIForm1::mnu_salasana_Click() {}
-void MDIForm1::mnu_teoriaa_Click() {}
-void MDIForm1::mnu_kaytto_Click() {}
-void MDIForm1::mnu_web_Click() {}
-void MDIForm1::mnu_tietoja_Click() {}
+void MDIForm1::mnu_salasana_Click() {
+    Sala_vaihto dialog(shared_, this);
+    dialog.exec();
+}
+
+void MDIForm1::mnu_teoriaa_Click() {
+    open_help_page(shared_, QLatin1String(theory_page));
+}
+
+void MDIForm1::mnu_kaytto_Click() {
+    open_help_page(shared_, QLatin1String(help_page));
+}
+
+void MDIForm1::mnu_web_Click() {
+    open_help_page(shared_, QString());
+}
+
+void MDIForm1::mnu_tietoja_Click() {
+    taulu board(shared_, this);
+    board.exec();
+}
 
 void MDIForm1::closeEvent(QCloseEvent* event) {
     event->accept();

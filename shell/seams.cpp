@@ -1,5 +1,6 @@
 #include "shell/seams.h"
 
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -59,6 +60,10 @@ void Seams::end_process(int code) {
 
 QDate Seams::today() {
     return QDate::currentDate();
+}
+
+bool Seams::open_url(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
-// The three things a test cannot let happen for real: a message box waiting for a human, the
-// process ending, and wall-clock time passing. Every form reaches them through Seams.
+// The things a test cannot let happen for real: a message box waiting for a human, the process
+// ending, wall-clock time passing and a browser opening. Every form reaches them through Seams.
 
 #include <QDate>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
     // Called after each step of a multi-step write (the first use) has reached the disk; the
     // program does nothing here, a test fails or copies the folder at that moment.
     virtual void checkpoint(const char* step) { (void)step; }
+    // Hands a page to the user's browser through the desktop's URL handler. False when nothing
+    // could take it; callers stay silent either way.
+    virtual bool open_url(const QUrl& url);
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Seams for tests: message boxes answered from a queue and recorded, the process end observed,
-// today's date set, timers stepped by hand.
+// today's date set, timers stepped by hand, pages for the browser recorded.
 
 #include "shell/seams.h"
 
@@ -32,6 +32,10 @@ public:
 
     QDate today_value = QDate(2026, 12, 12);
 
+    // Pages handed to the browser, in order; whether a browser took them.
+    std::vector<QUrl> opened;
+    bool browser_takes_pages = true;
+
     // Fires every active ticker once (one interval of time passes).
     void step();
     int active_tickers() const;
@@ -40,6 +44,10 @@ public:
                        Icon icon) override;
     void end_process(int code) override;
     QDate today() override { return today_value; }
+    bool open_url(const QUrl& url) override {
+        opened.push_back(url);
+        return browser_takes_pages;
+    }
     std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                         std::function<void()> on_tick) override;
 
