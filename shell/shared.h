@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "db/recordset.h"
+#include "schedule/schedule_view.h"
 #include "shell/cryptolight.h"
 #include "shell/seams.h"
 
@@ -59,6 +60,8 @@ struct Shared {
     QDate kept_start, kept_end;
     bool editor_loading = false;
     bool view_recalculating = false;
+    // The plan editor's schedule controls, which the schedule draws into.
+    ScheduleView schedule;
 
     // Windows the forms reach each other through. Not owned here except the hidden host.
     QWidget* main_window = nullptr;
