@@ -8,6 +8,7 @@
 #include "shell/twips.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -82,6 +83,26 @@ void draw_row(Shared& shared, int i, const RecordSet& actions, const QDate& s, i
     bar->show();
 }
 
+// The date labels show their whole text, at the same marks the plan editor's layout gives them:
+// the first at its left edge, the middle two centred on the thirds of the schedule's width, the
+// last ending at its right end. The designed widths are too narrow for a year in the text.
+void fit_date_labels(ScheduleView& v) {
+    if (!v.viewport) return;
+    const int left = v.viewport->x();
+    const int s = v.viewport->width();
+    const int marks[] = {left, left + s / 3, left + 2 * s / 3, left + s};
+    for (int i = 0; i < 4; ++i) {
+        QLabel* label = v.dates[i];
+        if (!label) continue;
+        const int w = std::max(label->width(), label->sizeHint().width());
+        const int x = i == 0 ? label->x() : i == 3 ? marks[3] - w : marks[i] - w / 2;
+        label->setGeometry(x, label->y(), w, label->height());
+        label->setAlignment(i == 0   ? Qt::AlignLeft | Qt::AlignVCenter
+                            : i == 3 ? Qt::AlignRight | Qt::AlignVCenter
+                                     : Qt::AlignCenter);
+    }
+}
+
 } // namespace
 
 ScheduleCalls& schedule_calls() {
@@ -127,6 +148,8 @@ void draw_actions(Shared& shared) {
     }
     if (v.scroll) v.scroll->setMaximum(schedule_scroll_max(last));
     v.panel->resize(v.panel->width(), px(schedule_panel_height(last)));
+    // Called after every resize of the editor: the date labels follow the new width too.
+    fit_date_labels(v);
 }
 
 void show_schedule_dates(Shared& shared) {
@@ -142,6 +165,7 @@ void show_schedule_dates(Shared& shared) {
     const auto marks = date_marks(shared.view_start, shared.view_days);
     for (int i = 0; i < 4; ++i)
         if (v.dates[i]) v.dates[i]->setText(short_date(marks[i]));
+    fit_date_labels(v);
 }
 
 void cmd_aikataulu_Click(Shared& shared) {

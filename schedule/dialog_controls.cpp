@@ -24,6 +24,18 @@ protected:
     }
 };
 
+// Tab leaves the picker in one press, as it leaves every other box; the arrow keys move between
+// day, month and year.
+class DatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        return QAbstractSpinBox::focusNextPrevChild(next);
+    }
+};
+
 } // namespace
 
 EnterButton::EnterButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -62,7 +74,7 @@ void ignore_wheel_unless_focused(QWidget* control) {
 }
 
 QDateEdit* make_date_picker(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setGeometry(geometry);
     picker->setCalendarPopup(true);

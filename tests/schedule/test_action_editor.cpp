@@ -428,6 +428,10 @@ private slots:
         QTest::keyClick(e->cmd_ok, Qt::Key_Return);
         QCOMPARE(f.seams.texts(), QStringList{"The name is missing!"});
         QVERIFY(e->DTPicker2->calendarPopup());
+        // Tab leaves a date picker in one press.
+        e->DTPicker2->setFocus();
+        QTest::keyClick(e->DTPicker2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->DTPicker3));
 
         // The close box acts like Cancel: nothing written, the schedule redrawn once.
         e->Text1->setText(QStringLiteral("Not kept"));

@@ -83,6 +83,20 @@ private slots:
             texts << l->text();
         }
         QCOMPARE(texts, QStringList({"1 Mar 2013", "11 Mar 2013", "21 Mar 2013", "1 Apr 2013"}));
+        // Whole texts at the schedule's left edge, thirds and right end, also after a resize.
+        for (int width : {px(11000), px(16000)}) {
+            f.editor->resize(width, f.editor->height());
+            const QWidget* viewport = f.editor->Picture3;
+            const auto& d = f.shared.schedule.dates;
+            for (const auto& l : d)
+                QVERIFY(l->width() >= l->sizeHint().width());
+            QCOMPARE(d[0]->x(), viewport->x());
+            QVERIFY(qAbs(d[1]->geometry().center().x() - (viewport->x() + viewport->width() / 3)) <=
+                    1);
+            QVERIFY(qAbs(d[2]->geometry().center().x() -
+                         (viewport->x() + 2 * viewport->width() / 3)) <= 1);
+            QCOMPARE(d[3]->x() + d[3]->width(), viewport->x() + viewport->width());
+        }
         QCOMPARE(f.shared.view_start, QDate(2013, 3, 1));
         QCOMPARE(f.shared.view_days, 31);
     }
