@@ -212,6 +212,11 @@ int RecordSet::column_index(const QString& column) const {
     return *it;
 }
 
+qint64 RecordSet::rowid() const {
+    require_current();
+    return rows_[pos_].rowid;
+}
+
 QVariant RecordSet::value(const QString& column) const {
     require_current();
     return rows_[pos_].values[column_index(column)];

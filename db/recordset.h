@@ -34,6 +34,9 @@ public:
     void move_next();
     void move_previous();
 
+    // The current row's rowid: its identity in the table, also for tables without a key column.
+    qint64 rowid() const;
+
     // Column names are not case-sensitive. Date columns read and take QDate.
     QVariant value(const QString& column) const;
     void set_value(const QString& column, const QVariant& value);

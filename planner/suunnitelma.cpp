@@ -311,24 +311,13 @@ void suunnitelma::build_controls() {
                         12, true, px_rect(120, 8040, 7455, 615));
     Label7->setWordWrap(true);
 
-    // The schedule shows at most this many actions; the elements only move and hide later.
-    for (int i = 0; i < action_slots; ++i) {
-        auto* label = new QLabel(Frame2);
-        label->setObjectName(QStringLiteral("Label13"));
-        label->setProperty("index", i);
-        label->setToolTip(QStringLiteral("Click"));
-        label->setGeometry(px_rect(360, 120, 720, 240));
-        label->hide();
-        Label13[i] = label;
-        auto* bar = new QFrame(Frame2);
-        bar->setObjectName(QStringLiteral("Shape1"));
-        bar->setProperty("index", i);
-        bar->setFrameShape(QFrame::Box);
-        bar->setAutoFillBackground(true);
-        bar->setGeometry(px_rect(360, 360, 4935, 255));
-        bar->hide();
-        Shape1[i] = bar;
-    }
+    // The schedule draws into these; its action rows it makes itself, as many as needed.
+    shared_.schedule = ScheduleView{};
+    shared_.schedule.viewport = Picture3;
+    shared_.schedule.panel = Frame2;
+    shared_.schedule.scroll = VScroll2;
+    shared_.schedule.dates = {Label8, Label9, Label10, Label11};
+    shared_.schedule.new_action = cmd_aikataulu;
 
     QWidget* order[] = {cmd_uusi, Cmd_tallenna, Cmd_poista,  cmd_sulje,     cmd_paamaara, Combo1,
                         Text2,    Text6,        MSFlexGrid1, cmd_aikataulu, VScroll2,     VScroll1};
@@ -340,6 +329,7 @@ void suunnitelma::build_controls() {
     connect(Cmd_poista, &QPushButton::clicked, this, &suunnitelma::Cmd_poista_Click);
     connect(cmd_sulje, &QPushButton::clicked, this, &suunnitelma::cmd_sulje_Click);
     connect(cmd_paamaara, &QPushButton::clicked, this, &suunnitelma::cmd_paamaara_Click);
+    connect(cmd_aikataulu, &QPushButton::clicked, this, [this] { cmd_aikataulu_Click(shared_); });
     connect(Combo1, &QComboBox::activated, this, &suunnitelma::Combo1_Click);
     connect(Combo1, &QComboBox::editTextChanged, this, &suunnitelma::Combo1_Change);
     connect(Text2, &QPlainTextEdit::textChanged, this, &suunnitelma::Text2_Change);
@@ -595,10 +585,7 @@ void suunnitelma::cmd_uusi_Click() {
     Text6->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text2, Text6, Label1, Label2, Label6})
         w->setEnabled(true);
-    for (int i = 0; i < action_slots; ++i) {
-        Label13[i]->hide();
-        Shape1[i]->hide();
-    }
+    hide_actions(shared_);
     for (QWidget* w :
          std::initializer_list<QWidget*>{Cmd_tallenna, cmd_paamaara, cmd_aikataulu, cmd_uusi,
                                          MSFlexGrid1, Label3, Label5, Label7})
@@ -739,10 +726,7 @@ void suunnitelma::show_nothing() {
     Text2->clear();
     Text6->clear();
     set_list_enabled(false);
-    for (int i = 0; i < action_slots; ++i) {
-        Label13[i]->hide();
-        Shape1[i]->hide();
-    }
+    hide_actions(shared_);
     for (QLabel* l : {Label8, Label9, Label10, Label11})
         l->hide();
 }

@@ -55,10 +55,7 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* Label7 = nullptr;
-    // The action labels and bars of the schedule; all created at load, hidden until drawn.
-    static constexpr int action_slots = 52;
-    std::array<QLabel*, action_slots> Label13{};
-    std::array<QFrame*, action_slots> Shape1{};
+    // The action labels and bars (Label13, Shape1) are the schedule's own, in Frame2.
 
     // Event handlers.
     void Form_Resize();

@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "db/recordset.h"
+#include "schedule/schedule_view.h"
 #include "shell/cryptolight.h"
 #include "shell/seams.h"
 
@@ -62,6 +63,8 @@ struct Shared {
     QDate kept_start, kept_end;
     bool editor_loading = false;
     bool view_recalculating = false;
+    // The plan editor's schedule controls, which the schedule draws into.
+    ScheduleView schedule;
 
     // Windows the forms reach each other through; they clear themselves when a window goes.
     QPointer<QWidget> main_window;

@@ -163,15 +163,17 @@ private slots:
         } while (w != start);
         QCOMPARE(seen, expected);
 
-        for (const char* name : {"Label13", "Shape1"}) {
-            const auto elements =
-                f.editor->Frame2->findChildren<QWidget*>(QString::fromLatin1(name));
-            QCOMPARE(elements.size(), 52);
-            for (QWidget* e : elements)
+        // The schedule draws into the editor's own controls; its rows come with the actions.
+        const ScheduleView& view = f.shared.schedule;
+        QCOMPARE(view.viewport.data(), static_cast<QWidget*>(f.editor->Picture3));
+        QCOMPARE(view.panel.data(), f.editor->Frame2);
+        QCOMPARE(view.scroll.data(), f.editor->VScroll2);
+        QCOMPARE(view.new_action.data(), f.editor->cmd_aikataulu);
+        QCOMPARE(view.dates[0].data(), f.editor->Label8);
+        QCOMPARE(view.dates[3].data(), f.editor->Label11);
+        for (const char* name : {"Label13", "Shape1"})
+            for (QWidget* e : f.editor->Frame2->findChildren<QWidget*>(QString::fromLatin1(name)))
                 QVERIFY(e->isHidden());
-        }
-        for (QLabel* l : f.editor->Label13)
-            QCOMPARE(l->toolTip(), QStringLiteral("Click"));
         QCOMPARE(f.editor->MSFlexGrid1->columnCount(), 3);
         QCOMPARE(f.editor->MSFlexGrid1->columnWidth(0), px(600));
     }

@@ -1,0 +1,32 @@
+#pragma once
+// Controls of the scheduling dialogs that keep the program's keyboard rules: no button is the
+// dialog's default, so Enter in a box never presses Cancel or Remove, yet a button that has the
+// focus takes Enter; the wheel never changes a list, spinner or date picker without the focus.
+
+#include <QPushButton>
+#include <QRect>
+
+class QDateEdit;
+
+namespace tav {
+
+class EnterButton : public QPushButton {
+public:
+    EnterButton(const QString& caption, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The forms' one family (MS Sans Serif where installed, else one of its widths) at 8.25 points;
+// sizes on top of it come from form_font.
+void use_form_family(QWidget& form);
+
+EnterButton* make_enter_button(QWidget* parent, const char* name, const QString& caption,
+                               const QRect& geometry);
+// Takes the wheel only while the control has the focus.
+void ignore_wheel_unless_focused(QWidget* control);
+// A date picker with a calendar drop-down showing the system's short date format.
+QDateEdit* make_date_picker(QWidget* parent, const char* name, const QRect& geometry);
+
+} // namespace tav

@@ -1,0 +1,109 @@
+#include "schedule/schedule_db.h"
+
+#include "db/connection.h"
+#include "db/schema.h"
+#include "schedule/schedule_rules.h"
+#include "shell/shared.h"
+
+namespace tav {
+namespace {
+
+const QString col_tav_nro = QStringLiteral("tav_nro");
+const QString col_alk_aika = QStringLiteral("alk_aika");
+const QString col_kesto = QStringLiteral("kesto");
+const QString col_kesto_c = QStringLiteral("kesto_c");
+
+RecordSet& the(const std::unique_ptr<RecordSet>& set) {
+    if (!set) throw DbError("The database is not open.");
+    return *set;
+}
+
+bool has_current_row(const RecordSet& rs) {
+    return rs.is_open() && !rs.bof() && !rs.eof();
+}
+
+// Reads the set's rows again for the target; with a key, makes that row current again so a
+// second attempt changes the same row. Without one the set stands after its last row, as it does
+// for a new action. A failure here says no more than the one already being reported.
+void reread(RecordSet& rs, const char* sql, qint64 target, qint64 key = 0) {
+    try {
+        rs.close();
+        rs.open(QString::fromLatin1(sql), target);
+        if (rs.bof() && rs.eof()) return;
+        rs.move_first();
+        while (!rs.eof() && rs.rowid() != key)
+            rs.move_next();
+    } catch (const DbError&) {}
+}
+
+} // namespace
+
+void store_period(Shared& shared, const QDate& start, int choice) {
+    RecordSet& period = the(shared.rs_period);
+    RecordSet& targets = the(shared.rs_targets);
+    const qint64 target = targets.value(QStringLiteral("tav_numero")).toLongLong();
+    try {
+        period.add_new();
+        period.set_value(col_alk_aika, start);
+        period.set_value(col_kesto, period_length(start, choice));
+        period.set_value(col_kesto_c, choice);
+        period.set_value(col_tav_nro, target);
+        period.update();
+    } catch (const DbError&) {
+        reread(period, sql::period_of_target, target);
+        throw;
+    }
+    shared.period_known = true;
+}
+
+void lengthen_period(Shared& shared, int choice) {
+    RecordSet& period = the(shared.rs_period);
+    if (!has_current_row(period)) return;
+    const QDate start = period.value(col_alk_aika).toDate();
+    const int days = period_length(start, choice);
+    const qint64 key = period.rowid();
+    try {
+        period.set_value(col_kesto_c, choice);
+        period.set_value(col_kesto, days);
+        period.update();
+    } catch (const DbError&) {
+        reread(period, sql::period_of_target, shared.current_target, key);
+        throw;
+    }
+    shared.view_days = days;
+}
+
+void save_action(Shared& shared, const QString& name, const QDate& start, const QDate& end) {
+    RecordSet& actions = the(shared.rs_actions);
+    const bool adding = shared.new_action_mode;
+    const qint64 key = adding ? 0 : actions.rowid();
+    try {
+        if (adding) {
+            actions.add_new();
+            actions.set_value(col_tav_nro,
+                              the(shared.rs_targets).value(QStringLiteral("tav_numero")));
+        }
+        actions.set_value(QStringLiteral("Nimi"), name);
+        actions.set_value(col_alk_aika, start);
+        actions.set_value(col_kesto, days_between(start, end));
+        actions.update();
+    } catch (const DbError&) {
+        reread(actions, sql::actions_of_target, shared.current_target, key);
+        throw;
+    }
+}
+
+void remove_action(Shared& shared) {
+    RecordSet& actions = the(shared.rs_actions);
+    // Only an opened action is deleted, wherever the set happens to stand for a new one.
+    if (shared.new_action_mode || !has_current_row(actions)) return;
+    const qint64 key = actions.rowid();
+    try {
+        actions.delete_current();
+    } catch (const DbError&) {
+        reread(actions, sql::actions_of_target, shared.current_target, key);
+        throw;
+    }
+}
+
+} // namespace tav
