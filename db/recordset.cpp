@@ -217,6 +217,20 @@ qint64 RecordSet::rowid() const {
     return rows_[pos_].rowid;
 }
 
+void RecordSet::move_to(int position) {
+    if (bof() && eof()) return;
+    move_first();
+    for (int i = 0; i < position && !eof(); ++i)
+        move_next();
+}
+
+void RecordSet::move_to_rowid(qint64 rowid) {
+    if (bof() && eof()) return;
+    move_first();
+    while (!eof() && this->rowid() != rowid)
+        move_next();
+}
+
 QVariant RecordSet::value(const QString& column) const {
     require_current();
     return rows_[pos_].values[column_index(column)];
@@ -361,6 +375,11 @@ void RecordSet::find(const QString& criterion_prefix, qint64 number, int skip) {
         }
     }
     pos_ = int(rows_.size());
+}
+
+RecordSet& the(const std::unique_ptr<RecordSet>& set) {
+    if (!set) throw DbError("The database is not open.");
+    return *set;
 }
 
 } // namespace tav

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
 namespace tav {
 
@@ -28,6 +29,8 @@ public:
 
     bool bof() const;
     bool eof() const;
+    // Open and standing on a row.
+    bool has_row() const { return open_ && !bof() && !eof(); }
     int record_count() const { return int(rows_.size()); }
 
     void move_first();
@@ -36,6 +39,14 @@ public:
 
     // The current row's rowid: its identity in the table, also for tables without a key column.
     qint64 rowid() const;
+
+    // The one walk to a row: the first row, then `position` steps on (EOF past the last row).
+    // An empty set stays where it is.
+    void move_to(int position);
+    // The first row whose rowid is `rowid`, walking from the first row; EOF when there is none.
+    void move_to_rowid(qint64 rowid);
+    // The current row's position from the first (0); -1 at BOF, record_count() at EOF.
+    int position() const { return pos_; }
 
     // Column names are not case-sensitive. Date columns read and take QDate.
     QVariant value(const QString& column) const;
@@ -79,5 +90,9 @@ private:
     int pos_ = -1; // -1 BOF, rows_.size() EOF
     bool current_deleted_ = false;
 };
+
+// A shared set, which exists from start-up until the program ends; past that, says so (DbError)
+// instead of crashing.
+RecordSet& the(const std::unique_ptr<RecordSet>& set);
 
 } // namespace tav

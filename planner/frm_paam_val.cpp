@@ -1,6 +1,7 @@
 #include "planner/frm_paam_val.h"
 
 #include "planner/plan_rules.h"
+#include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
 
@@ -50,11 +51,7 @@ frm_paam_val::frm_paam_val(Shared& shared, QWidget* parent)
     setWindowTitle(shared_.program_title);
     setModal(true);
     setFixedSize(px_size(5310, 3420));
-    QFont form_font = font();
-    form_font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                           QStringLiteral("Arial")});
-    form_font.setPointSizeF(8.25);
-    setFont(form_font);
+    use_form_family(*this);
 
     Label1 = new QLabel(QStringLiteral("Select the aim which targets to set."), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -2,6 +2,7 @@
 
 #include "db/schema.h"
 #include "planner/control_tools.h"
+#include "planner/plan_data.h"
 #include "planner/tool_list.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
@@ -40,6 +41,7 @@ ohj_valineet::ohj_valineet(Shared& shared, QTableWidget& grid, int row, QWidget*
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(px_size(9330, 6135));
+    use_form_family(*this);
 
     const QFont text_font = form_font(*this, 12, false);
     const QFont bold_font = form_font(*this, 12, true);
@@ -146,21 +148,11 @@ void ohj_valineet::Cmd_tallenna_Click() {
     case ToolTextCheck::Ok:
         break;
     }
-    RecordSet& tools = *shared_.rs_tools;
     try {
-        if (shared_.new_tool) {
-            tools.add_new();
-            tools.set_value(QStringLiteral("numero"),
-                            shared_.rs_targets->value(QStringLiteral("tav_numero")));
-        }
-        if (tools.eof() || tools.bof()) return;
-        tools.set_value(QStringLiteral("nimi"), Text1->text());
-        tools.set_value(QStringLiteral("teksti"), Text2->toPlainText());
-        tools.set_value(QStringLiteral("kategoria"), tool_kind);
-        tools.update();
+        if (!save_tool(shared_, {Text1->text(), Text2->toPlainText(), tool_kind})) return;
     } catch (const DbError& e) {
-        show_db_error(e);
-        reread_tools();
+        shared_.report_error(this, e);
+        reread_tools(shared_, row_);
         return;
     }
     accept();
@@ -169,15 +161,13 @@ void ohj_valineet::Cmd_tallenna_Click() {
 void ohj_valineet::cmd_poista_Click() {
     if (shared_.message_box(this, remove_question, Buttons::OkCancel, Icon::Question) != Answer::Ok)
         return;
-    RecordSet& tools = *shared_.rs_tools;
     try {
-        if (tools.bof() || tools.eof()) {
+        if (!remove_tool(shared_)) {
             shared_.message_box(this, already_removed, Buttons::Ok, Icon::Information);
             return;
         }
-        tools.delete_current();
     } catch (const DbError& e) {
-        show_db_error(e);
+        shared_.report_error(this, e);
         return;
     }
     accept();
@@ -205,29 +195,7 @@ void ohj_valineet::Form_QueryUnload() {
         load_tool_list(shared_, *grid_);
         fit_tool_rows(shared_, *grid_);
     } catch (const DbError& e) {
-        show_db_error(e);
-    }
-}
-
-void ohj_valineet::show_db_error(const DbError& error) {
-    shared_.message_box(this, QString::fromUtf8(error.what()), Buttons::Ok, Icon::Critical);
-}
-
-// After a failed write the set may hold a row that is not in the database (a begun new row, or
-// changed fields). Reading the rows again drops it, so a second Save cannot write it twice.
-void ohj_valineet::reread_tools() {
-    RecordSet& tools = *shared_.rs_tools;
-    try {
-        tools.close();
-        tools.open(QString::fromLatin1(sql::tools_of_target), shared_.current_target);
-        if (tools.bof() || tools.eof()) return;
-        tools.move_first();
-        for (int i = 0; i < row_ && !tools.eof(); ++i)
-            tools.move_next();
-        // The write did land after all: Save now changes that row instead of adding another.
-        if (shared_.new_tool && !tools.eof()) shared_.new_tool = false;
-    } catch (const DbError&) {
-        // The message about the failed write has been shown; a second one would say no more.
+        shared_.report_error(this, e);
     }
 }
 
@@ -245,9 +213,7 @@ void open_control_tool_editor(Shared& shared, QTableWidget& grid, int row,
         // On a target without tools the editor opens with Remove enabled; Remove then says that
         // there is nothing to remove.
         if (!tools.bof() && !tools.eof()) {
-            tools.move_first();
-            for (int i = 0; i < row && !tools.eof(); ++i)
-                tools.move_next();
+            tools.move_to(row);
             if (!tools.bof() && !tools.eof()) {
                 dialog.Text1->setText(tools.value(QStringLiteral("nimi")).toString());
                 dialog.Text2->setPlainText(tools.value(QStringLiteral("teksti")).toString());
@@ -262,8 +228,7 @@ void open_control_tool_editor(Shared& shared, QTableWidget& grid, int row,
         if (targets.is_open() && !targets.bof() && !targets.eof())
             dialog.lbl_tavoite->setText(targets.value(QStringLiteral("nimi")).toString());
     } catch (const DbError& e) {
-        shared.message_box(shared.main_window, QString::fromUtf8(e.what()), Buttons::Ok,
-                           Icon::Critical);
+        shared.report_error(shared.main_window, e);
         return;
     }
     (dialog.cmd_poista->isEnabled() ? dialog.cmd_poista : dialog.cmd_peruuta)->setFocus();

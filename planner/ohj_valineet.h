@@ -60,8 +60,6 @@ public:
     void done(int result) override;
 
 private:
-    void show_db_error(const DbError& error);
-    void reread_tools();
 
     Shared& shared_;
     QPointer<QTableWidget> grid_;

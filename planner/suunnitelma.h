@@ -3,7 +3,7 @@
 // no data: it shows the current rows of the shared record sets and writes through them.
 
 #include <QWidget>
-#include <array>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -19,6 +19,14 @@ namespace tav {
 
 struct Shared;
 class DbError;
+
+// What the editor shows, which decides the controls that act (apply_state).
+enum class EditorState {
+    Browsing,         // a target of the aim is shown
+    EmptyAim,         // the aim has no targets
+    NewTargetPending, // New was pressed; Save stores the target, Cancel drops it
+    Nothing,          // even loading failed: nothing to act on
+};
 
 class suunnitelma : public QWidget {
     Q_OBJECT
@@ -78,7 +86,10 @@ public:
     // Refills the name list from rs_targets; the combo's text stays as it is.
     void combon_lataus();
 
-    bool new_target_pending() const { return new_target_pending_; }
+    EditorState state() const { return state_; }
+    bool new_target_pending() const { return state_ == EditorState::NewTargetPending; }
+    // The name or a text has been typed since the target was shown or saved.
+    bool has_typed_changes() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -94,7 +105,13 @@ private:
     void fill_target_list();
     void select_target(int index);
     void show_target_aim();
-    void set_list_enabled(bool enabled);
+    // The one place that enables and disables the controls, by state.
+    void apply_state(EditorState state);
+    // Shows a target's texts as stored; nothing typed is pending afterwards.
+    void show_texts(const QString& name, const QString& content, const QString& resources);
+    // Save: false when nothing was stored (a refused name, an error already reported).
+    bool save_texts();
+    void show_saved_target(qint32 number);
     void open_detail_sets(qint64 target_number);
     void close_record_sets();
     // A database error in a handler: say so and show the aim afresh.
@@ -103,7 +120,9 @@ private:
     void show_nothing();
 
     Shared& shared_;
-    bool new_target_pending_ = false;
+    EditorState state_ = EditorState::Browsing;
+    int shown_index_ = 0; // the list position of the shown target
+    std::optional<QString> typed_name_; // a name typed into the box and not saved yet
     bool queried_ = false;
     bool unloaded_ = false;
     int wheel_rest_ = 0; // wheel movement short of a whole notch

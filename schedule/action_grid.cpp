@@ -32,7 +32,7 @@ private:
 };
 
 bool has_current_row(const RecordSet* rs) {
-    return rs && rs->is_open() && !rs->bof() && !rs->eof();
+    return rs && rs->has_row();
 }
 
 int px_of(float twips_value) {
@@ -175,8 +175,7 @@ void cmd_aikataulu_Click(Shared& shared) {
         else
             open_period_dialog(shared);
     } catch (const DbError& e) {
-        shared.message_box(shared.main_window, QString::fromUtf8(e.what()), Buttons::Ok,
-                           Icon::Critical);
+        shared.report_error(shared.main_window, e);
     }
 }
 
@@ -189,9 +188,7 @@ void Label13_Click(Shared& shared, int Index) {
         if (actions.bof() && actions.eof()) return;
         // The row drawn there, by its key: the same row even if the set was read again since.
         const qint64 key = v.keys[Index];
-        actions.move_first();
-        while (!actions.eof() && actions.rowid() != key)
-            actions.move_next();
+        actions.move_to_rowid(key);
         if (actions.eof()) {
             // Gone since it was drawn: show what is stored now instead of another action.
             draw_actions(shared);
@@ -199,8 +196,7 @@ void Label13_Click(Shared& shared, int Index) {
         }
         open_action(shared);
     } catch (const DbError& e) {
-        shared.message_box(shared.main_window, QString::fromUtf8(e.what()), Buttons::Ok,
-                           Icon::Critical);
+        shared.report_error(shared.main_window, e);
     }
 }
 

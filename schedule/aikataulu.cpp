@@ -1,7 +1,7 @@
 #include "schedule/aikataulu.h"
 
 #include "schedule/action_grid.h"
-#include "schedule/dialog_controls.h"
+#include "shell/form_controls.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
 #include "shell/form_font.h"
@@ -46,7 +46,7 @@ constexpr int bar_top = 105;
 constexpr int bar_height = 255;
 
 bool has_current_row(const RecordSet* rs) {
-    return rs && rs->is_open() && !rs->bof() && !rs->eof();
+    return rs && rs->has_row();
 }
 
 template <typename W> W* place(W* w, const char* name, QRect rect) {

@@ -13,15 +13,6 @@ const QString col_alk_aika = QStringLiteral("alk_aika");
 const QString col_kesto = QStringLiteral("kesto");
 const QString col_kesto_c = QStringLiteral("kesto_c");
 
-RecordSet& the(const std::unique_ptr<RecordSet>& set) {
-    if (!set) throw DbError("The database is not open.");
-    return *set;
-}
-
-bool has_current_row(const RecordSet& rs) {
-    return rs.is_open() && !rs.bof() && !rs.eof();
-}
-
 // Reads the set's rows again for the target; with a key, makes that row current again so a
 // second attempt changes the same row. Without one the set stands after its last row, as it does
 // for a new action. A failure here says no more than the one already being reported.
@@ -29,10 +20,7 @@ void reread(RecordSet& rs, const char* sql, qint64 target, qint64 key = 0) {
     try {
         rs.close();
         rs.open(QString::fromLatin1(sql), target);
-        if (rs.bof() && rs.eof()) return;
-        rs.move_first();
-        while (!rs.eof() && rs.rowid() != key)
-            rs.move_next();
+        rs.move_to_rowid(key);
     } catch (const DbError&) {}
 }
 
@@ -58,7 +46,7 @@ void store_period(Shared& shared, const QDate& start, int choice) {
 
 void lengthen_period(Shared& shared, int choice) {
     RecordSet& period = the(shared.rs_period);
-    if (!has_current_row(period)) return;
+    if (!period.has_row()) return;
     const QDate start = period.value(col_alk_aika).toDate();
     const int days = period_length(start, choice);
     const qint64 key = period.rowid();
@@ -96,7 +84,7 @@ void save_action(Shared& shared, const QString& name, const QDate& start, const 
 void remove_action(Shared& shared) {
     RecordSet& actions = the(shared.rs_actions);
     // Only an opened action is deleted, wherever the set happens to stand for a new one.
-    if (shared.new_action_mode || !has_current_row(actions)) return;
+    if (shared.new_action_mode || !actions.has_row()) return;
     const qint64 key = actions.rowid();
     try {
         actions.delete_current();

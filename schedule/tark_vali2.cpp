@@ -1,7 +1,7 @@
 #include "schedule/tark_vali2.h"
 
 #include "schedule/aikataulu.h"
-#include "schedule/dialog_controls.h"
+#include "shell/form_controls.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
 #include "shell/form_font.h"
@@ -108,7 +108,7 @@ void Tark_vali2::cmd_ok_Click() {
     try {
         store_period(shared_, DTPicker1->date(), Combo1->currentIndex());
     } catch (const DbError& e) {
-        shared_.message_box(this, QString::fromUtf8(e.what()), Buttons::Ok, Icon::Critical);
+        shared_.report_error(this, e);
         return;
     }
     // Their texts come with the next drawing of the schedule.

@@ -1,3 +1,4 @@
+#include "shell/form_font.h"
 #include "shell/alkutiedot.h"
 
 #include "shell/busy_pointer.h"
@@ -75,6 +76,7 @@ QLineEdit* make_box(QWidget* parent, const char* name, QRect geometry) {
 
 alkutiedot::alkutiedot(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("alkutiedot"));
+    use_form_family(*this);
     setWindowTitle(shared_.program_title);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
     setFixedSize(px_size(9000, 7140));

@@ -96,7 +96,7 @@ bool MDIForm1::Form_Load() {
     try {
         remove_leftovers(shared_.program_dir);
     } catch (const std::exception& e) {
-        shared_.message_box(this, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared_.report_error(this, e, Icon::None);
         shared_.end_process(1);
         return false;
     }
@@ -109,7 +109,7 @@ bool MDIForm1::Form_Load() {
         open_database(shared_);
     } catch (const std::exception& e) {
         set_screen_busy(false);
-        shared_.message_box(this, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared_.report_error(this, e, Icon::None);
         shared_.end_process(1);
         return false;
     }
@@ -235,8 +235,7 @@ void MDIForm1::Form_Unload() {
         // The plain file stays where it is: the next login recovers it.
         if (!quiet_) {
             set_screen_busy(false);
-            shared_.message_box(odotus_.get(), QString::fromUtf8(e.what()), Buttons::Ok,
-                                Icon::None);
+            shared_.report_error(odotus_.get(), e, Icon::None);
         }
         shared_.end_process(1);
     }

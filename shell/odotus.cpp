@@ -1,3 +1,4 @@
+#include "shell/form_font.h"
 #include "shell/odotus.h"
 
 #include "shell/program_image.h"
@@ -14,6 +15,7 @@ namespace tav {
 
 odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("odotus"));
+    use_form_family(*this);
     // A blank: given an empty title, Qt puts the program's file name in the title bar instead.
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -38,6 +38,7 @@ QLineEdit* make_password_entry(QWidget* parent, const char* name, QRect geometry
 
 Sala_vaihto::Sala_vaihto(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("Sala_vaihto"));
+    use_form_family(*this);
     setWindowTitle(shared_.program_title);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
     setFixedSize(px_size(6000, 3540));

@@ -1,3 +1,4 @@
+#include "shell/form_font.h"
 #include "shell/salasana.h"
 
 #include "shell/busy_pointer.h"
@@ -23,6 +24,7 @@ const QColor dark_red(128, 0, 0);
 
 salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("salasana"));
+    use_form_family(*this);
     setWindowTitle(shared_.program_title);
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
     setFixedSize(px_size(5400, 3000));

@@ -26,4 +26,8 @@ Answer Shared::message_box(QWidget* parent, const QString& text, Buttons buttons
     return seams->message_box(parent, program_title, text, buttons, icon);
 }
 
+void Shared::report_error(QWidget* parent, const std::exception& error, Icon icon) {
+    message_box(parent, QString::fromUtf8(error.what()), Buttons::Ok, icon);
+}
+
 } // namespace tav

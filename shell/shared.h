@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <memory>
 
 class QWidget;
@@ -77,6 +78,8 @@ struct Shared {
     // Message box titled program_title, through the seam.
     Answer message_box(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
                        Icon icon = Icon::None);
+    // The one report of an error to the user: its own description in a message box.
+    void report_error(QWidget* parent, const std::exception& error, Icon icon = Icon::Critical);
     void end_process(int code = 0) { seams->end_process(code); }
 
 private:

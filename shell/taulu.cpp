@@ -45,6 +45,7 @@ QString user_type_text(const QString& user_type) {
 
 taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("taulu"));
+    use_form_family(*this);
     setWindowTitle(QStringLiteral("Tietoja"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(px_size(7200, 4380));

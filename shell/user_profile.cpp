@@ -61,7 +61,7 @@ bool read_user_files(Shared& shared, QWidget* owner) {
         return true;
     } catch (const std::exception& e) {
         set_screen_busy(false);
-        shared.message_box(owner, QString::fromUtf8(e.what()), Buttons::Ok, Icon::None);
+        shared.report_error(owner, e, Icon::None);
         shared.end_process(1);
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// Controls of the scheduling dialogs that keep the program's keyboard rules: no button is the
-// dialog's default, so Enter in a box never presses Cancel or Remove, yet a button that has the
-// focus takes Enter; the wheel never changes a list, spinner or date picker without the focus.
+// Controls that keep the program's keyboard rules in every form: no button is the dialog's
+// default, so Enter in a box never presses Cancel or Remove, yet a button that has the focus
+// takes Enter; the wheel never changes a list, spinner or date picker without the focus.
 
 #include <QPushButton>
 #include <QRect>
@@ -17,10 +17,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
-
-// The forms' one family (MS Sans Serif where installed, else one of its widths) at 8.25 points;
-// sizes on top of it come from form_font.
-void use_form_family(QWidget& form);
 
 EnterButton* make_enter_button(QWidget* parent, const char* name, const QString& caption,
                                const QRect& geometry);

@@ -1,4 +1,4 @@
-#include "schedule/dialog_controls.h"
+#include "shell/form_controls.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -50,14 +50,6 @@ void EnterButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
-}
-
-void use_form_family(QWidget& form) {
-    QFont f = form.font();
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial")});
-    f.setPointSizeF(8.25);
-    form.setFont(f);
 }
 
 EnterButton* make_enter_button(QWidget* parent, const char* name, const QString& caption,
