@@ -1,6 +1,7 @@
 #include "planner/frm_paam_val.h"
 
 #include "planner/plan_rules.h"
+#include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -17,9 +18,9 @@ namespace {
 
 // A graphical command button: its picture centred in the upper part, its caption wrapped
 // beneath it. A plain QPushButton puts the icon beside the text and cannot wrap.
-class PicturedButton : public QPushButton {
+class PicturedButton : public EnterButton {
 public:
-    using QPushButton::QPushButton;
+    using EnterButton::EnterButton;
 
 protected:
     void paintEvent(QPaintEvent*) override {

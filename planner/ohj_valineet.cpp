@@ -4,6 +4,7 @@
 #include "planner/control_tools.h"
 #include "planner/plan_data.h"
 #include "planner/tool_list.h"
+#include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -46,13 +47,14 @@ ohj_valineet::ohj_valineet(Shared& shared, QTableWidget& grid, int row, QWidget*
     const QFont text_font = form_font(*this, 12, false);
     const QFont bold_font = form_font(*this, 12, true);
 
-    // Created in tab order: Remove, Cancel, Save, the name, the principle, the kinds.
+    // Created in tab order: Remove, Cancel, Save, the name, the principle, the kinds. None is
+    // the default: Enter in the name box must never press Cancel or Remove.
     cmd_poista =
-        place(new QPushButton(QStringLiteral("Remove"), this), "cmd_poista", 5565, 5520, 1095, 375);
-    cmd_peruuta = place(new QPushButton(QStringLiteral("Cancel"), this), "cmd_peruuta", 6780, 5520,
+        place(new EnterButton(QStringLiteral("Remove"), this), "cmd_poista", 5565, 5520, 1095, 375);
+    cmd_peruuta = place(new EnterButton(QStringLiteral("Cancel"), this), "cmd_peruuta", 6780, 5520,
                         1095, 375);
     Cmd_tallenna =
-        place(new QPushButton(QStringLiteral("Save"), this), "Cmd_tallenna", 7995, 5520, 1095, 375);
+        place(new EnterButton(QStringLiteral("Save"), this), "Cmd_tallenna", 7995, 5520, 1095, 375);
 
     lbl_paamaara = place(new QLabel(this), "lbl_paamaara", 240, 120, 4000, 375);
     lbl_paamaara->setFont(form_font(*this, 13.5, true));

@@ -78,7 +78,7 @@ QLabel* make_label(QWidget* parent, const char* name, const QString& text, qreal
 
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const char* tip,
                          QRect rect) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* b = new EnterButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(QString::fromLatin1(tip));
     b->setGeometry(rect);
@@ -132,6 +132,8 @@ void suunnitelma::build_controls() {
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setDuplicatesEnabled(true);
     Combo1->setCompleter(nullptr);
+    // A wheel notch passing over the box must not switch the target.
+    ignore_wheel_unless_focused(Combo1);
     // Qt picks the item whose text equals the typed one when editing ends (Enter, or focus moving
     // to Save); that would show another target and drop what was typed for this one.
     QObject::disconnect(Combo1->lineEdit(), &QLineEdit::editingFinished, Combo1, nullptr);
