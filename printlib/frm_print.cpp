@@ -44,16 +44,15 @@ bool StringSource::read(QString& out, qsizetype max) {
 }
 
 FileSource::FileSource(const QString& path, bool utf8)
-    : file_(path), decoder_(utf8 ? QStringDecoder(QStringDecoder::Utf8)
-                                 : QStringDecoder("windows-1252")) {
+    : file_(path),
+      decoder_(utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("windows-1252")) {
     latin1_fallback_ = !utf8 && !decoder_.isValid();
 }
 
 bool FileSource::read(QString& out, qsizetype max) {
     const QByteArray bytes = file_.read(std::min<qint64>(max, file_chunk));
     if (bytes.isEmpty()) {
-        if (file_.error() != QFileDevice::NoError && error_.isEmpty())
-            error_ = file_.errorString();
+        if (file_.error() != QFileDevice::NoError && error_.isEmpty()) error_ = file_.errorString();
         return false;
     }
     out.append(latin1_fallback_ ? QString::fromLatin1(bytes) : decoder_.decode(bytes));
@@ -81,9 +80,8 @@ FileText examine_text_file(const QString& path) {
             utf8.decode(bytes);
         }
         if (blank_bytes)
-            blank_bytes = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-                return QChar::fromLatin1(c).isSpace();
-            });
+            blank_bytes = std::all_of(bytes.begin(), bytes.end(),
+                                      [](char c) { return QChar::fromLatin1(c).isSpace(); });
         if (utf8.hasError()) result.utf8 = false;
     }
     if (file.error() != QFileDevice::NoError) result.error = file.errorString();
@@ -166,7 +164,8 @@ bool TextControl::next_piece(QPaintDevice* device, qreal width) {
         piece_whole_ = source_done_;
         piece_length_ = have;
         // Never split a surrogate pair between two pieces.
-        if (!piece_whole_ && piece_length_ > 1 && buffer_[start_ + piece_length_ - 1].isHighSurrogate())
+        if (!piece_whole_ && piece_length_ > 1 &&
+            buffer_[start_ + piece_length_ - 1].isHighSurrogate())
             --piece_length_;
         break_length_ = 0;
     }
@@ -235,10 +234,10 @@ void TextControl::format_range(QPainter& painter, const QRectF& draw, bool rende
         }
         // Done with this piece: a whole paragraph goes with its line break; of a cut one, the
         // text before its last line.
-        const qsizetype used = piece_whole_ ? piece_length_ + break_length_
-                                            : (lines < layout_->lineCount()
-                                                   ? layout_->lineAt(int(lines)).textStart()
-                                                   : piece_length_);
+        const qsizetype used =
+            piece_whole_ ? piece_length_ + break_length_
+                         : (lines < layout_->lineCount() ? layout_->lineAt(int(lines)).textStart()
+                                                         : piece_length_);
         release_format_cache();
         drop(used);
     }

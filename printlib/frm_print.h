@@ -114,9 +114,9 @@ private:
     QFont font_;
     std::unique_ptr<TextSource> source_;
     bool source_done_ = true;
-    QString buffer_;          // text not yet placed starts at buffer_[start_]
+    QString buffer_; // text not yet placed starts at buffer_[start_]
     qsizetype start_ = 0;
-    qsizetype scanned_ = 0;   // buffer_ up to here holds no line break
+    qsizetype scanned_ = 0; // buffer_ up to here holds no line break
     qint64 position_ = 0;
 
     // The piece being printed: a paragraph, or the front of one too long to hold whole.

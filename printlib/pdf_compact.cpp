@@ -90,9 +90,9 @@ QByteArray compact_text_operators(const QByteArray& content, const GlyphWidths& 
         // Qt's glyph operator: "dx dy Td <hhhh> Tj".
         const QList<QByteArray> parts = line.split(' ');
         double dx = 0, dy = 0;
-        if (parts.size() == 5 && parts[2] == "Td" && parts[4] == "Tj" &&
-            parts[3].size() == 6 && parts[3].startsWith('<') && parts[3].endsWith('>') &&
-            parse_double(parts[0], dx) && parse_double(parts[1], dy) && size > 0) {
+        if (parts.size() == 5 && parts[2] == "Td" && parts[4] == "Tj" && parts[3].size() == 6 &&
+            parts[3].startsWith('<') && parts[3].endsWith('>') && parse_double(parts[0], dx) &&
+            parse_double(parts[1], dy) && size > 0) {
             bool ok = false;
             const int code = parts[3].mid(1, 4).toInt(&ok, 16);
             if (ok) {
@@ -193,7 +193,8 @@ bool compact_pdf_text(const QString& in_path, const QString& out_path) {
     const qsizetype sx = tail.lastIndexOf("startxref");
     if (sx < 0) return false;
     bool ok = false;
-    const qint64 xref_at = tail.mid(sx + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    const qint64 xref_at =
+        tail.mid(sx + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
     if (!ok || xref_at <= 0 || xref_at >= size) return false;
     const QByteArray xref = read_at(in, xref_at, size - xref_at);
     if (!xref.startsWith("xref\n")) return false;
@@ -227,7 +228,8 @@ bool compact_pdf_text(const QString& in_path, const QString& out_path) {
     for (const Object& o : objects) {
         const QByteArray start = read_at(in, o.offset, 64);
         if (!start.contains("<< /Type /Font")) continue;
-        const QByteArray object = read_at(in, o.offset, std::min<qint64>(o.end - o.offset, 1 << 22));
+        const QByteArray object =
+            read_at(in, o.offset, std::min<qint64>(o.end - o.offset, 1 << 22));
         if (object.contains("/Subtype /CIDFontType2")) {
             advances.insert(o.id, parse_widths(object));
         } else if (object.contains("/Subtype /Type0")) {

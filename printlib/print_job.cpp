@@ -12,8 +12,8 @@ namespace zorl {
 namespace {
 
 std::unique_ptr<QTemporaryFile> temporary_pdf() {
-    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(
-        QStringLiteral("zorlprint-XXXXXX.pdf")));
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir::temp().filePath(QStringLiteral("zorlprint-XXXXXX.pdf")));
     if (!file->open()) return nullptr;
     return file;
 }
@@ -102,9 +102,8 @@ ZorlResult<std::unique_ptr<ZorlPrintJob>> start_document(const ZorlPage& page,
                                                          const QString& title) {
     auto file = temporary_pdf();
     if (!file)
-        return {job_failed(page.printer,
-                           QStringLiteral("no temporary file could be created in %1.")
-                               .arg(QDir::tempPath())),
+        return {job_failed(page.printer, QStringLiteral("no temporary file could be created in %1.")
+                                             .arg(QDir::tempPath())),
                 nullptr};
     auto job = std::make_unique<PdfJob>(page, title, std::move(file));
     if (!job->begin())

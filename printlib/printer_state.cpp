@@ -115,25 +115,46 @@ QPageLayout oriented(QPageLayout paper, QPageLayout::Orientation orientation) {
 }
 
 // The queue's default paper and the part of it the printer reaches, as CUPS reports them
-// (hundredths of millimetres). A4 with the whole sheet printable when CUPS cannot say.
+// (hundredths of millimetres): the queue's "media" setting, whether it names the paper the IPP
+// way ("na_letter_8.5x11in") or the PPD way ("Letter"); else the service's default media; else
+// A4 with the whole sheet printable.
 QPageLayout default_paper(const Printers& printers, const QString& name) {
     cups_dest_t* dest = printers.find(name);
     cups_size_t size{};
     bool known = false;
     if (dest) {
         cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-        if (info) {
-            known = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) != 0 &&
-                    size.width > 0 && size.length > 0;
-            cupsFreeDestInfo(info);
+        const char* media = cupsGetOption("media", dest->num_options, dest->options);
+        if (info && media) {
+            known = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, media,
+                                           CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+            pwg_media_t* pwg = nullptr;
+            if (!known) pwg = pwgMediaForPPD(media);
+            if (!pwg && !known) pwg = pwgMediaForLegacy(media);
+            if (!known && pwg) {
+                known = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg,
+                                               CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+                if (!known) {
+                    size = cups_size_t{};
+                    qstrncpy(size.media, pwg->pwg, sizeof size.media);
+                    size.width = pwg->width;
+                    size.length = pwg->length;
+                    known = true;
+                }
+            }
         }
+        if (info && !known)
+            known = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT,
+                                            &size) != 0;
+        if (info) cupsFreeDestInfo(info);
+        known = known && size.width > 0 && size.length > 0;
     }
     if (!known)
         return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                            QPageLayout::Point);
     const auto pt = [](int hundredths_mm) { return hundredths_mm / 100.0 * 72.0 / 25.4; };
     const QPageSize paper(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter,
-                          QString::fromUtf8(size.media), QPageSize::FuzzyMatch);
+                          QString(), QPageSize::FuzzyMatch);
     return QPageLayout(paper, QPageLayout::Portrait,
                        QMarginsF(pt(size.left), pt(size.top), pt(size.right), pt(size.bottom)),
                        QPageLayout::Point);
@@ -214,8 +235,8 @@ ZorlResult<ZorlPage> current_page() {
         pdf = state().pdf;
     }
     ZorlPage page;
-    page.orientation = orientation == QPageLayout::Landscape ? ::Orientation::Landscape
-                                                             : ::Orientation::Portrait;
+    page.orientation =
+        orientation == QPageLayout::Landscape ? ::Orientation::Landscape : ::Orientation::Portrait;
     if (pdf) {
         page.printer = pdf->path;
         page.layout = oriented(pdf->paper, orientation);
@@ -251,11 +272,20 @@ ZorlResult<int> submit_pdf(const ZorlPage& page, const QString& pdf_path, const 
     // The document carries its paper and orientation; CUPS recognises it as PDF.
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
                                    name.constData(), 0, nullptr);
-    if (job <= 0)
+    if (job <= 0) {
+        QString reason = QString::fromUtf8(cupsLastErrorString());
+        // CUPS says "No such file or directory" both for a queue removed meanwhile and for a
+        // scheduler that stopped; ask again to tell the user which.
+        const Printers now;
+        if (now.names().isEmpty() && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            reason = QStringLiteral("the CUPS print service is not running (%1)").arg(reason);
+        else if (!now.find(page.printer))
+            reason = QStringLiteral("the printer no longer exists (%1)").arg(reason);
         return {ZorlStatus::failure(ZorlStatus::PrinterError,
                                     QStringLiteral("The printer \"%1\" did not accept the job: %2")
-                                        .arg(page.printer, QString::fromUtf8(cupsLastErrorString()))),
+                                        .arg(page.printer, reason)),
                 0};
+    }
     return {{}, job};
 }
 
