@@ -264,6 +264,9 @@ ZorlResult<int> submit_pdf(const ZorlPage& page, const QString& pdf_path, const 
                                                        "\"%1\".")
                                             .arg(pdf->path)),
                     0};
+        // The temporary file was private; the written document is an ordinary file.
+        QFile::setPermissions(pdf->path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                             QFile::ReadOther);
         return {{}, 0};
     }
     const QByteArray queue = page.printer.toUtf8();

@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -351,6 +353,53 @@ private slots:
         const auto pages = printed();
         QVERIFY(pages.first().size.width() > pages.first().size.height());
         QVERIFY(std::abs(pages.first().words.first().box.left() - inch) < 0.5);
+    }
+
+    // What the program draws itself: twips from the printable area's top left corner, on the
+    // paper of the current printer, in the orientation chosen through any print object, from
+    // any thread.
+    void program_draws_on_the_prepared_printer() {
+        zorl::print_to_pdf_file(pdf_, paper(QPageSize::Letter, 0.25 * inch));
+        std::thread([] { ZorlPrint().Orientation(Orientation::Landscape); }).join();
+        const auto page = zorl::printing().current_page();
+        ZorlPrint().Orientation(Orientation::Portrait);
+        QVERIFY(page.ok());
+        QCOMPARE(page.value.orientation, Orientation::Landscape);
+        QCOMPARE(page.value.paper_twips(), QSizeF(15840, 12240));
+        QCOMPARE(page.value.printable_twips(), QRectF(360, 360, 15840 - 720, 12240 - 720));
+
+        zorl::print_to_pdf_file(pdf_, paper(QPageSize::Letter, 0.25 * inch));
+        auto job = zorl::printing().start_document(QStringLiteral("schedule"));
+        QVERIFY2(job.ok(), qPrintable(job.status.message));
+        QCOMPARE(job.value->page().paper_twips(), QSizeF(12240, 15840));
+        QPainter& p = job.value->painter();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(10);
+        p.setFont(font);
+        p.drawText(QPointF(800, 800 + p.fontMetrics().ascent()), QStringLiteral("Heading"));
+        p.fillRect(QRectF(800, 2000, 4000, 200), Qt::black);
+        QVERIFY(job.value->new_page().ok());
+        p.drawText(QPointF(800, 800 + p.fontMetrics().ascent()), QStringLiteral("Second"));
+        const auto sent = job.value->end_document();
+        QVERIFY2(sent.ok(), qPrintable(sent.status.message));
+        const auto pages = printed();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.first().size, QSizeF(612, 792));
+        const QRectF heading = pages.first().words.first().box;
+        QCOMPARE(pages.first().words.first().text, QStringLiteral("Heading"));
+        QVERIFY2(std::abs(heading.left() - (18 + 40)) < 0.5 && heading.top() >= 58 - 0.5 &&
+                     heading.top() < 58 + 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(heading.left()).arg(heading.top())));
+        QCOMPARE(pages.last().lines(), QStringList{QStringLiteral("Second")});
+    }
+
+    // A job the program abandons leaves nothing behind and prints nothing.
+    void abandoned_job_prints_nothing() {
+        auto job = zorl::printing().start_document(QStringLiteral("abandoned"));
+        QVERIFY(job.ok());
+        job.value->painter().drawText(QPointF(800, 800), QStringLiteral("Never"));
+        job.value.reset();
+        QVERIFY(!QFileInfo::exists(pdf_));
     }
 
     void failed_job_is_reported() {
