@@ -180,6 +180,30 @@ QHash<int, double> parse_widths(const QByteArray& object) {
     return widths;
 }
 
+// Rewrites the Unicode values (never the glyph codes) that are a tab to a blank in the lines
+// "<from> <to> [<u> <u> ...]", "<from> <to> <u>" and "<code> <u>" of a ToUnicode map.
+QByteArray tab_named_blank(QByteArray cmap) {
+    qsizetype pos = 0;
+    while (pos < cmap.size()) {
+        qsizetype end = cmap.indexOf('\n', pos);
+        if (end < 0) end = cmap.size();
+        const qsizetype bracket = cmap.indexOf('[', pos);
+        qsizetype from = -1; // where Unicode values begin on this line
+        if (bracket >= 0 && bracket < end)
+            from = bracket;
+        else if (end - pos == 20 && cmap[pos] == '<' && cmap[pos + 14] == '<')
+            from = pos + 14; // "<from> <to> <u>"
+        else if (end - pos == 13 && cmap[pos] == '<' && cmap[pos + 7] == '<')
+            from = pos + 7; // "<code> <u>"
+        if (from >= 0)
+            for (qsizetype at = cmap.indexOf("<0009>", from); at >= 0 && at < end;
+                 at = cmap.indexOf("<0009>", at + 6))
+                cmap.replace(at, 6, "<0020>");
+        pos = end + 1;
+    }
+    return cmap;
+}
+
 } // namespace
 
 bool compact_pdf_text(const QString& in_path, const QString& out_path) {
@@ -269,6 +293,11 @@ bool compact_pdf_text(const QString& in_path, const QString& out_path) {
                              "\nendstream\nendobj\n";
             }
         }
+        // Qt's character map names the space glyph after the tab, which shares it. The queue's
+        // PostScript step then puts every blank in a font of its own and breaks each line into
+        // words; naming it a blank keeps lines whole. Same length, so the stream stays valid.
+        if (object.contains("/CIDInit /ProcSet findresource") && object.contains("<0009>"))
+            object = tab_named_blank(object);
         if (out.write(object) != object.size()) return false;
     }
     const qint64 new_xref = out.pos();
