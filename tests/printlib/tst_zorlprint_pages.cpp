@@ -1,6 +1,7 @@
 // The page loop, checked on the paper: jobs go to PDF files and are read back with poppler.
 
 #include "frm_print.h"
+#include "pdf_compact.h"
 #include "pdf_words.h"
 #include "print_fixture.h"
 #include "printer_state.h"
@@ -400,6 +401,30 @@ private slots:
         job.value->painter().drawText(QPointF(800, 800), QStringLiteral("Never"));
         job.value.reset();
         QVERIFY(!QFileInfo::exists(pdf_));
+    }
+
+    // Qt's glyph-by-glyph operators become one run per baseline; every glyph keeps its place.
+    void glyph_runs_are_merged_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "BT\n/F7 100 Tf 1 0 0 -1 0 0 Tm\n";
+        QTest::newRow("advances as the font's widths")
+            << head + "10 -20 Td <0001> Tj\n50 0 Td <0002> Tj\n50 0 Td <0001> Tj\nET\n"
+            << head + "10 -20 Td\n[<000100020001>] TJ\n100 0 Td\nET\n";
+        QTest::newRow("a tab's gap is kept")
+            << head + "10 -20 Td <0001> Tj\n80 0 Td <0002> Tj\nET\n"
+            << head + "10 -20 Td\n[<0001> -300 <0002>] TJ\n80 0 Td\nET\n";
+        QTest::newRow("a new line starts a new run")
+            << head + "10 -20 Td <0001> Tj\n-10 -30 Td <0002> Tj\nET\n"
+            << head + "10 -20 Td\n[<0001>] TJ\n-10 -30 Td\n[<0002>] TJ\nET\n";
+    }
+    void glyph_runs_are_merged() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        const auto widths = [](int font, int glyph) {
+            return font == 7 && glyph <= 2 ? 500.0 : -1.0;
+        };
+        QCOMPARE(zorl::compact_text_operators(content, widths), expected);
     }
 
     void failed_job_is_reported() {
