@@ -71,8 +71,8 @@ if [ "$mode" = memory ]; then
   seq -f 'Line %08g: Äiti öljyä Åland € 100 — the quick brown fox jumps over the dog' 1 2700000 \
     >"$work/big.txt"
   # 23 MB of words and no line break at all.
-  yes 'one paragraph without any line break goes on and on' | head -c 23000000 | tr '\n' ' ' \
-    >"$work/paragraph.txt"
+  (set +o pipefail; yes 'one paragraph without any line break goes on and on' |
+    head -c 23000000 | tr '\n' ' ') >"$work/paragraph.txt"
   printf '%-34s %9s %9s %8s %10s\n' "" "size" "seconds" "pages" "peak RSS"
   for f in big paragraph; do
     /usr/bin/time -v -o "$work/$f.time" "$zorlprint" --output "$work/$f.pdf" "$work/$f.txt"

@@ -100,6 +100,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("numbered lines") << numbered_lines(300);
         QTest::newRow("one paragraph wrapped over pages") << one_long_paragraph(4000);
+        // Laid out a piece at a time: no word may be lost, split or repeated at the seams.
+        QTest::newRow("one paragraph longer than a layout piece") << one_long_paragraph(12000);
         QTest::newRow("CR LF line ends")
             << numbered_lines(150).replace(u'\n', QStringLiteral("\r\n"));
         QTest::newRow("long wrapped lines among short ones")
