@@ -1,19 +1,28 @@
 #include "frm_print.h"
 
+#include "print_job.h"
 #include "printer_state.h"
 
 #include <QPainter>
-#include <QPrinter>
 #include <QTextOption>
 #include <algorithm>
 
 namespace zorl {
+namespace {
 
-PageGeometry page_geometry(const QPrinter& printer) {
-    const qreal to_twips = 1440.0 / printer.resolution();
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QRectF printable = printer.pageRect(QPrinter::DevicePixel);
-    return {paper.size() * to_twips, (printable.topLeft() - paper.topLeft()) * to_twips};
+// Characters laid out at a time when a paragraph is too long to hold whole; a line is never
+// longer than this, so every piece yields lines that are final.
+constexpr qsizetype piece_size = 32 * 1024;
+constexpr qint64 file_chunk = 256 * 1024;
+
+bool is_break(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+} // namespace
+
+PageGeometry page_geometry(const ZorlPage& page) {
+    return {page.paper_twips(), page.printable_twips().topLeft()};
 }
 
 QRectF draw_rectangle(const PageGeometry& page, std::int32_t left, std::int32_t top,
@@ -26,10 +35,67 @@ QRectF draw_rectangle(const PageGeometry& page, std::int32_t left, std::int32_t 
     return QRectF(QPointF(l, t), QPointF(r, b));
 }
 
+bool StringSource::read(QString& out, qsizetype max) {
+    if (at_ >= text_.size()) return false;
+    const qsizetype n = std::min(max, text_.size() - at_);
+    out.append(QStringView(text_).mid(at_, n));
+    at_ += n;
+    return true;
+}
+
+FileSource::FileSource(const QString& path, bool utf8)
+    : file_(path),
+      decoder_(utf8 ? QStringDecoder(QStringDecoder::Utf8) : QStringDecoder("windows-1252")) {
+    latin1_fallback_ = !utf8 && !decoder_.isValid();
+}
+
+bool FileSource::read(QString& out, qsizetype max) {
+    const QByteArray bytes = file_.read(std::min<qint64>(max, file_chunk));
+    if (bytes.isEmpty()) {
+        if (file_.error() != QFileDevice::NoError && error_.isEmpty()) error_ = file_.errorString();
+        return false;
+    }
+    out.append(latin1_fallback_ ? QString::fromLatin1(bytes) : decoder_.decode(bytes));
+    return true;
+}
+
+FileText examine_text_file(const QString& path) {
+    FileText result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    // UTF-8 first, so that every character a user typed prints. A file that is not valid
+    // UTF-8 comes from an 8-bit world; Windows-1252 keeps each of its bytes a character.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    bool blank_utf8 = true, blank_bytes = true;
+    for (;;) {
+        const QByteArray bytes = file.read(file_chunk);
+        if (bytes.isEmpty()) break;
+        if (blank_utf8) {
+            const QString text = utf8.decode(bytes);
+            blank_utf8 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+        } else if (result.utf8) {
+            utf8.decode(bytes);
+        }
+        if (blank_bytes)
+            blank_bytes = std::all_of(bytes.begin(), bytes.end(),
+                                      [](char c) { return QChar::fromLatin1(c).isSpace(); });
+        if (utf8.hasError()) result.utf8 = false;
+    }
+    if (file.error() != QFileDevice::NoError) result.error = file.errorString();
+    result.blank = result.utf8 ? blank_utf8 : blank_bytes;
+    return result;
+}
+
 void TextControl::clear() {
     release_format_cache();
-    text_.clear();
-    paragraphs_.clear();
+    source_.reset();
+    source_done_ = true;
+    buffer_.clear();
+    start_ = scanned_ = 0;
+    position_ = 0;
 }
 
 void TextControl::set_font(const QFont& font) {
@@ -38,21 +104,13 @@ void TextControl::set_font(const QFont& font) {
 }
 
 void TextControl::set_text(const QString& text) {
-    release_format_cache();
-    text_ = text;
-    paragraphs_.clear();
-    // CR LF, LF, CR and the paragraph separator each end a paragraph. The empty paragraph after
-    // a final line break starts at the text's end, so it never gets a page of its own.
-    qsizetype start = 0;
-    const qsizetype n = text_.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text_[i];
-        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator) continue;
-        paragraphs_.push_back({start, i});
-        if (c == u'\r' && i + 1 < n && text_[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    paragraphs_.push_back({start, n});
+    set_source(std::make_unique<StringSource>(text));
+}
+
+void TextControl::set_source(std::unique_ptr<TextSource> source) {
+    clear();
+    source_ = std::move(source);
+    source_done_ = !source_;
 }
 
 void TextControl::release_format_cache() {
@@ -61,15 +119,62 @@ void TextControl::release_format_cache() {
     next_line_ = 0;
 }
 
-void TextControl::start_layout(qsizetype paragraph, qsizetype from, QPaintDevice* device,
-                               qreal width) {
-    const Paragraph& p = paragraphs_[paragraph];
-    layout_ = std::make_unique<QTextLayout>(text_.mid(from, p.end - from), font_, device);
+// Reads until the unplaced text holds a line break or `wanted` characters. False when it is
+// still empty.
+bool TextControl::fill(qsizetype wanted) {
+    for (;;) {
+        const qsizetype have = buffer_.size() - start_;
+        for (; scanned_ < buffer_.size(); ++scanned_)
+            if (is_break(buffer_[scanned_])) break;
+        const bool has_break = scanned_ < buffer_.size();
+        // A CR at the end may be the first half of CR LF.
+        const bool cr_at_end =
+            has_break && scanned_ + 1 == buffer_.size() && buffer_[scanned_] == u'\r';
+        if ((has_break || have >= wanted || source_done_) && !(cr_at_end && !source_done_))
+            return have > 0;
+        if (start_ > 0 && start_ * 2 >= buffer_.size()) {
+            buffer_.remove(0, start_);
+            scanned_ -= start_;
+            start_ = 0;
+        }
+        if (!source_->read(buffer_, piece_size)) source_done_ = true;
+    }
+}
+
+void TextControl::drop(qsizetype count) {
+    start_ += count;
+    position_ += count;
+    scanned_ = std::max(scanned_, start_);
+    if (start_ >= buffer_.size()) {
+        buffer_.clear();
+        start_ = scanned_ = 0;
+    }
+}
+
+bool TextControl::next_piece(QPaintDevice* device, qreal width) {
+    if (!fill(piece_size)) return false;
+    const qsizetype have = buffer_.size() - start_;
+    if (scanned_ < buffer_.size()) {
+        piece_whole_ = true;
+        piece_length_ = scanned_ - start_;
+        const bool crlf = buffer_[scanned_] == u'\r' && scanned_ + 1 < buffer_.size() &&
+                          buffer_[scanned_ + 1] == u'\n';
+        break_length_ = crlf ? 2 : 1;
+    } else {
+        piece_whole_ = source_done_;
+        piece_length_ = have;
+        // Never split a surrogate pair between two pieces.
+        if (!piece_whole_ && piece_length_ > 1 &&
+            buffer_[start_ + piece_length_ - 1].isHighSurrogate())
+            --piece_length_;
+        break_length_ = 0;
+    }
+    layout_ = std::make_unique<QTextLayout>(buffer_.mid(start_, piece_length_), font_, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(device->logicalDpiX() / 2.0);
+    // Qt scales tab distances from 96 dots per inch to the device: 48 is half an inch.
+    option.setTabStopDistance(48);
     layout_->setTextOption(option);
-    layout_->setCacheEnabled(true);
     layout_->beginLayout();
     qreal y = 0;
     for (;;) {
@@ -80,64 +185,70 @@ void TextControl::start_layout(qsizetype paragraph, qsizetype from, QPaintDevice
         y += line.height();
     }
     layout_->endLayout();
-    layout_paragraph_ = paragraph;
-    layout_from_ = from;
     layout_device_ = device;
     layout_width_ = width;
     next_line_ = 0;
+    return true;
 }
 
-qsizetype TextControl::line_start(qsizetype line) const {
-    return layout_from_ + layout_->lineAt(int(line)).textStart();
+// The last line of a piece cut from a longer paragraph may end differently once the text
+// after it is known; it is laid out again with the next piece.
+qsizetype TextControl::placeable_lines() const {
+    const int lines = layout_->lineCount();
+    return piece_whole_ || lines <= 1 ? lines : lines - 1;
 }
 
-qsizetype TextControl::format_range(QPainter& painter, const QRectF& draw_px, qsizetype cp_min,
-                                    bool render) {
-    const qsizetype length = text_.size();
-    cp_min = std::max<qsizetype>(cp_min, 0);
-    if (cp_min >= length || paragraphs_.empty()) return length;
+qint64 TextControl::position() const {
+    // Lines of the piece in hand that were placed count as well.
+    if (layout_ && next_line_ < layout_->lineCount())
+        return position_ + layout_->lineAt(next_line_).textStart();
+    return position_;
+}
+
+bool TextControl::finished() {
+    if (layout_ && next_line_ < placeable_lines()) return false;
+    if (layout_) return !fill(1);
+    return buffer_.size() - start_ == 0 && (source_done_ || !fill(1));
+}
+
+void TextControl::format_range(QPainter& painter, const QRectF& draw, bool render) {
     QPaintDevice* device = painter.device();
-    const qreal width = draw_px.width();
-
-    // The page loop asks for the position the previous page stopped at; then the paragraph
-    // being printed is already laid out. Any other position is laid out afresh from there.
-    const bool resume = layout_ && layout_device_ == device && layout_width_ == width &&
-                        next_line_ < layout_->lineCount() && line_start(next_line_) == cp_min;
-    if (!resume) {
-        // The first paragraph that ends at or after cp_min holds it (or starts after it, when
-        // cp_min points into a CR LF pair).
-        auto it = std::lower_bound(paragraphs_.begin(), paragraphs_.end(), cp_min,
-                                   [](const Paragraph& p, qsizetype cp) { return p.end < cp; });
-        if (it == paragraphs_.end()) return length;
-        start_layout(it - paragraphs_.begin(), std::max(cp_min, it->start), device, width);
+    const qreal width = draw.width();
+    if (layout_ && (layout_device_ != device || layout_width_ != width)) {
+        // Laid out for another page shape: start again from the first unplaced line.
+        if (next_line_ < layout_->lineCount()) drop(layout_->lineAt(next_line_).textStart());
+        release_format_cache();
     }
-
-    const qreal bottom = draw_px.bottom() + 1e-6;
-    qreal y = draw_px.top();
+    const qreal bottom = draw.bottom() + 1e-6;
+    qreal y = draw.top();
     bool placed = false;
     for (;;) {
-        for (; next_line_ < layout_->lineCount(); ++next_line_) {
+        if (!layout_ && !next_piece(device, width)) return;
+        const qsizetype lines = placeable_lines();
+        for (; next_line_ < lines; ++next_line_) {
             const QTextLine line = layout_->lineAt(next_line_);
-            if (placed && y + line.height() > bottom) return line_start(next_line_);
-            if (render) line.draw(&painter, QPointF(draw_px.left(), y - line.y()));
+            if (placed && y + line.height() > bottom) return;
+            if (render) line.draw(&painter, QPointF(draw.left(), y - line.y()));
             y += line.height();
             placed = true;
         }
-        const qsizetype next = layout_paragraph_ + 1;
-        if (next >= qsizetype(paragraphs_.size())) return length;
-        start_layout(next, paragraphs_[next].start, device, width);
+        // Done with this piece: a whole paragraph goes with its line break; of a cut one, the
+        // text before its last line.
+        const qsizetype used =
+            piece_whole_ ? piece_length_ + break_length_
+                         : (lines < layout_->lineCount() ? layout_->lineAt(int(lines)).textStart()
+                                                         : piece_length_);
+        release_format_cache();
+        drop(used);
     }
 }
 
 ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
                               std::int32_t TopMarginHeight, std::int32_t RightMarginWidth,
                               std::int32_t BottomMarginHeight) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (auto ready = prepare_job_printer(printer, job_title_); !ready) return ready;
-    const QString device_name =
-        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-
-    const QRectF draw = draw_rectangle(page_geometry(printer), LeftMarginWidth, TopMarginHeight,
+    auto page = current_page();
+    if (!page) return page.status;
+    const QRectF draw = draw_rectangle(page_geometry(page.value), LeftMarginWidth, TopMarginHeight,
                                        RightMarginWidth, BottomMarginHeight);
     if (draw.isEmpty())
         return ZorlStatus::failure(ZorlStatus::InvalidValue,
@@ -147,44 +258,36 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
                                        .arg(TopMarginHeight)
                                        .arg(RightMarginWidth)
                                        .arg(BottomMarginHeight));
-    const qreal to_px = printer.resolution() / 1440.0;
-    const QRectF draw_px(draw.topLeft() * to_px, draw.size() * to_px);
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return ZorlStatus::failure(
-            ZorlStatus::PrinterError,
-            QStringLiteral("The print job on \"%1\" could not be started.").arg(device_name));
+    auto job = start_document(page.value, job_title_);
+    if (!job) return job.status;
+    QPainter& painter = job.value->painter();
 
-    const qsizetype length = RTF.text_length();
-    qsizetype cp_min = 0;
     for (;;) {
-        const qsizetype next = RTF.format_range(painter, draw_px, cp_min, true);
-        if (next >= length) break;
+        const qint64 before = RTF.position();
+        RTF.format_range(painter, draw, true);
+        if (!RTF.source_error().isEmpty()) {
+            RTF.release_format_cache();
+            return ZorlStatus::failure(
+                ZorlStatus::FileError,
+                QStringLiteral("The text could not be read: %1").arg(RTF.source_error()));
+        }
+        if (RTF.finished()) break;
         // A page that took no text would be followed by the same page forever.
-        if (next <= cp_min) {
-            printer.abort();
+        if (RTF.position() <= before) {
             RTF.release_format_cache();
             return ZorlStatus::failure(
                 ZorlStatus::Failed,
-                QStringLiteral("The text could not be laid out past character %1.").arg(cp_min));
+                QStringLiteral("The text could not be laid out past character %1.").arg(before));
         }
-        cp_min = next;
-        if (!printer.newPage()) {
-            printer.abort();
+        if (auto next = job.value->new_page(); !next) {
             RTF.release_format_cache();
-            return ZorlStatus::failure(
-                ZorlStatus::PrinterError,
-                QStringLiteral("The printer \"%1\" could not start a new page.").arg(device_name));
+            return next;
         }
     }
-    const bool ended = painter.end();
     RTF.release_format_cache();
-    if (!ended)
-        return ZorlStatus::failure(
-            ZorlStatus::PrinterError,
-            QStringLiteral("The print job on \"%1\" could not be finished.").arg(device_name));
-    return {};
+    const auto sent = job.value->end_document();
+    return sent.status;
 }
 
 } // namespace zorl

@@ -1,6 +1,7 @@
 #pragma once
-// The calling thread's printing state: which printer is the current one and in which
-// orientation it prints. Printers are the system's CUPS queues.
+// The process's printing state: which printer is the current one and in which orientation it
+// prints, shared by every print object and by what the program draws on the printer itself.
+// Printers are the system's CUPS queues.
 
 #include "zorlprint_export.h"
 #include "zorlprint_interface.h"
@@ -8,12 +9,14 @@
 #include <QPageLayout>
 #include <QStringList>
 
-class QPrinter;
-
 namespace zorl {
 
-// Index of the first name that equals `wanted` once both are lower-cased and stripped of
-// surrounding blanks, or -1.
+// The one rule for names of printers and fonts: equal once both are lower-cased and stripped of
+// surrounding blanks.
+ZORLPRINT_EXPORT QString name_key(const QString& name);
+ZORLPRINT_EXPORT bool same_name(const QString& a, const QString& b);
+
+// Index of the first of `names` that matches `wanted`, or -1.
 ZORLPRINT_EXPORT qsizetype find_printer(const QStringList& names, const QString& wanted);
 
 // Device name of the current printer: the one selected last, else the system's default queue,
@@ -28,13 +31,19 @@ void select_printer(const QString& wanted);
 ZorlResult<::Orientation> current_orientation();
 ZorlStatus set_current_orientation(::Orientation value);
 
-// Points `printer` at the current printer, in the current orientation, with the printable area
-// the device really has, ready to start a job called `title`.
-ZorlStatus prepare_job_printer(QPrinter& printer, const QString& title);
+// The current printer with its default paper and printable area, in the current orientation.
+ZorlResult<ZorlPage> current_page();
 
-// Tests and benchmarks: this thread's jobs go to a PDF file with the given paper and printable
-// area (the layout's margins) instead of a queue. Selection and orientation keep working.
+// Hands the finished PDF at `pdf_path` to the printer `page` was prepared for: a CUPS job whose
+// id is the value, or, while jobs are redirected, the redirect's file (value 0).
+ZorlResult<int> submit_pdf(const ZorlPage& page, const QString& pdf_path, const QString& title);
+
+// Tests and tools: jobs go to a PDF file with the given paper and printable area (the
+// layout's margins) instead of a queue. Selection and orientation keep working.
 ZORLPRINT_EXPORT void print_to_pdf_file(const QString& path, const QPageLayout& paper);
 ZORLPRINT_EXPORT void print_to_printer();
+
+// The process's printer as the program sees it through the library's factory.
+ZORLPRINT_EXPORT ZorlPrinting& printing();
 
 } // namespace zorl

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStringDecoder>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -38,21 +37,6 @@ template <class F> auto guarded(F&& f) -> std::invoke_result_t<F> {
     } catch (...) {
         return failed<R>(internal_error("unknown error"));
     }
-}
-
-// Text files are read as UTF-8, so that every character a user typed prints. A file that is not
-// valid UTF-8 comes from an 8-bit world; Windows-1252 (or Latin-1 where that is unknown) keeps
-// each of its bytes a character instead of a replacement mark.
-QString decode_text(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid()) {
-        text = cp1252(bytes);
-        if (!cp1252.hasError()) return text;
-    }
-    return QString::fromLatin1(bytes);
 }
 
 ZorlStatus invalid(const QString& message) {
@@ -139,7 +123,8 @@ ZorlStatus ZorlPrint::Font(FontRef StandardFont) {
 ZorlStatus ZorlPrint::PrintText(const QString& sText) {
     return guarded([&] {
         if (sText.trimmed().isEmpty()) return ZorlStatus{};
-        return print_text(sText, QStringLiteral("Zorl Print"));
+        return print_text(std::make_unique<zorl::StringSource>(sText),
+                          QStringLiteral("Zorl Print"));
     });
 }
 
@@ -149,29 +134,25 @@ ZorlResult<bool> ZorlPrint::PrintFile(const QString& sPath) {
         if (path.isEmpty()) return ZorlResult<bool>{{}, false};
         const QFileInfo info(path);
         if (!info.isFile()) return ZorlResult<bool>{{}, false};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // Read through once to learn its encoding and whether it holds anything, then again
+        // page by page while printing: the file is never held whole.
+        const zorl::FileText examined = zorl::examine_text_file(path);
+        auto source = std::make_unique<zorl::FileSource>(path, examined.utf8);
+        QString error = examined.error;
+        if (error.isEmpty() && !source->open()) error = QStringLiteral("it cannot be opened");
+        if (!error.isEmpty())
             return ZorlResult<bool>{
-                ZorlStatus::failure(ZorlStatus::FileError,
-                                    QStringLiteral("The file \"%1\" could not be read: %2")
-                                        .arg(path, file.errorString())),
+                ZorlStatus::failure(
+                    ZorlStatus::FileError,
+                    QStringLiteral("The file \"%1\" could not be read: %2").arg(path, error)),
                 false};
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return ZorlResult<bool>{
-                ZorlStatus::failure(ZorlStatus::FileError,
-                                    QStringLiteral("The file \"%1\" could not be read: %2")
-                                        .arg(path, file.errorString())),
-                false};
-        file.close();
-        const QString text = decode_text(bytes);
-        if (text.trimmed().isEmpty()) return ZorlResult<bool>{{}, false};
-        const ZorlStatus printed = print_text(text, info.fileName());
+        if (examined.blank) return ZorlResult<bool>{{}, false};
+        const ZorlStatus printed = print_text(std::move(source), info.fileName());
         return ZorlResult<bool>{printed, printed.ok()};
     });
 }
 
-ZorlStatus ZorlPrint::print_text(const QString& text, const QString& job_title) {
+ZorlStatus ZorlPrint::print_text(std::unique_ptr<zorl::TextSource> text, const QString& job_title) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return ZorlStatus::failure(ZorlStatus::Failed,
                                    QStringLiteral("Printing needs a running Qt GUI application."));
@@ -183,7 +164,7 @@ ZorlStatus ZorlPrint::print_text(const QString& text, const QString& job_title) 
     font.setFamily(font.family().trimmed());
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     form.rtfPrint.set_font(font);
-    form.rtfPrint.set_text(text);
+    form.rtfPrint.set_source(std::move(text));
     return form.PrintRTF(form.rtfPrint, left_margin_, top_margin_, right_margin_, bottom_margin_);
 }
 

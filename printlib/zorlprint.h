@@ -1,10 +1,14 @@
 #pragma once
 // The print library's one public class. Its printer settings (the selected printer and the
-// orientation) belong to the calling thread's printing state, not to the object, and stay in
-// force for everything else that prints through the library from that thread.
+// orientation) belong to the process's printing state, not to the object, and stay in force for
+// everything else that prints in the process, the program's own drawing included.
 
 #include "zorlprint_export.h"
 #include "zorlprint_interface.h"
+
+namespace zorl {
+class TextSource;
+}
 
 // Description text of the library.
 inline constexpr const char* zorlprint_library_description = "Zorl Print Library";
@@ -38,7 +42,7 @@ public:
     ZorlStatus BottomMargin(std::int32_t value) override;
 
 private:
-    ZorlStatus print_text(const QString& text, const QString& job_title);
+    ZorlStatus print_text(std::unique_ptr<zorl::TextSource> text, const QString& job_title);
 
     FontRef font_;
     std::int32_t left_margin_ = 1440;

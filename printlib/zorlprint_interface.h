@@ -5,6 +5,9 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtPlugin>
 #include <cstdint>
@@ -104,7 +107,58 @@ public:
     virtual ZorlStatus BottomMargin(std::int32_t value) = 0;
 };
 
-// What the library offers to a program that loads it: objects created by class name.
+class QPainter;
+
+// The current printer, prepared for a document: its default paper in the process's orientation,
+// and the part of the paper it can print on (the layout's margins). Lengths are twips.
+struct ZorlPage {
+    QString printer;    // the queue's name, or the PDF file of a redirected job
+    QPageLayout layout; // paper size, orientation and printable area of every page
+    ::Orientation orientation = ::Orientation::Portrait;
+
+    // The whole sheet and the printable area on it, measured from the sheet's top left corner.
+    QSizeF paper_twips() const { return layout.fullRect(QPageLayout::Point).size() * 20.0; }
+    QRectF printable_twips() const {
+        const QRectF r = layout.paintRect(QPageLayout::Point);
+        return QRectF(r.topLeft() * 20.0, r.size() * 20.0);
+    }
+};
+
+// One document on the current printer. The painter draws in twips with its origin at the top
+// left corner of the printable area, the way the platform's printer surface does. Nothing
+// reaches the printer until end_document(); a job destroyed before that is discarded.
+class ZorlPrintJob {
+public:
+    virtual ~ZorlPrintJob() = default;
+    virtual const ZorlPage& page() const = 0;
+    virtual QPainter& painter() = 0;
+    // Ends the current page and starts the next one.
+    virtual ZorlStatus new_page() = 0;
+    // Ends the document and hands it to the printer. Ok only when the print service accepted
+    // the job (the value is its job id, 0 for a redirected job); otherwise the service's own
+    // reason. Call once.
+    virtual ZorlResult<int> end_document() = 0;
+};
+
+// The process's printer: the one selected through any print object (SelPrinter, Orientation),
+// else the system's default queue. One state for the whole program, shared by every thread.
+class ZorlPrinting {
+public:
+    virtual ~ZorlPrinting() = default;
+    // The current printer, prepared; NoPrinter when the system has none (or its print service
+    // is not running), so that the caller can say so.
+    virtual ZorlResult<ZorlPage> current_page() const = 0;
+    // Starts a document titled `title` on the current printer.
+    virtual ZorlResult<std::unique_ptr<ZorlPrintJob>> start_document(const QString& title) = 0;
+    // For tests: every later job is written to the PDF file `path`, on `paper` (its margins
+    // are the printable area), instead of going to a queue. Selection and orientation keep
+    // working. print_to_printer() sends jobs to queues again.
+    virtual void print_to_pdf_file(const QString& path, const QPageLayout& paper) = 0;
+    virtual void print_to_printer() = 0;
+};
+
+// What the library offers to a program that loads it: objects created by class name, and the
+// process's printer for what the program draws itself.
 class ZorlPrintFactory {
 public:
     virtual ~ZorlPrintFactory() = default;
@@ -112,7 +166,9 @@ public:
     // A new object of the named class (the caller owns it), or null for an unknown name.
     // The library must stay loaded while the object lives.
     virtual _ZorlPrint* create(const QString& class_name) = 0;
+    // The same printer state that the library's objects use; lives as long as the library.
+    virtual ZorlPrinting& printing() = 0;
 };
 
-#define ZorlPrintFactory_iid "org.orlemund.tavrelon.ZorlPrintFactory/1"
+#define ZorlPrintFactory_iid "org.orlemund.tavrelon.ZorlPrintFactory/2"
 Q_DECLARE_INTERFACE(ZorlPrintFactory, ZorlPrintFactory_iid)

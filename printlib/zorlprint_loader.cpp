@@ -48,37 +48,41 @@ QStringList print_library_dirs() {
 
 ZorlPrintHandle create_print_object(const QString& class_name, const QStringList& dirs) {
     const QString cannot = QStringLiteral("Printing is not possible: ");
-    QString path;
+    // A copy that cannot be used (damaged, foreign, too old) does not hide a good one in a
+    // later folder; the first copy's reason is the one reported when none works.
+    QString first_reason;
+    bool found = false;
     for (const QString& dir : dirs) {
         if (dir.isEmpty()) continue;
-        const QString candidate = QDir(dir).filePath(library_file);
-        if (QFileInfo(candidate).isFile()) {
-            path = candidate;
-            break;
+        const QString path = QDir(dir).filePath(library_file);
+        if (!QFileInfo(path).isFile()) continue;
+        found = true;
+        QString reason;
+        QPluginLoader loader(path);
+        ZorlPrintFactory* factory = nullptr;
+        if (!loader.load())
+            reason = QStringLiteral("the print library %1 could not be loaded: %2")
+                         .arg(path, loader.errorString());
+        else if (!offers_class(loader, class_name))
+            reason = QStringLiteral("the print library %1 has no class named \"%2\".")
+                         .arg(path, class_name);
+        else if (!(factory = qobject_cast<ZorlPrintFactory*>(loader.instance())))
+            reason = QStringLiteral("%1 is not a print library this program can use.").arg(path);
+        std::unique_ptr<_ZorlPrint> object(factory ? factory->create(class_name) : nullptr);
+        if (factory && !object)
+            reason = QStringLiteral("the print library %1 could not create \"%2\".")
+                         .arg(path, class_name);
+        if (object) {
+            apply_placed_settings(*object);
+            return {std::move(object), &factory->printing(), {}};
         }
+        if (first_reason.isEmpty()) first_reason = reason;
     }
-    if (path.isEmpty())
-        return {nullptr, cannot + QStringLiteral("the print library %1 was not found in %2.")
-                                      .arg(library_file, dirs.join(QStringLiteral(" or ")))};
-
-    QPluginLoader loader(path);
-    if (!loader.load())
-        return {nullptr, cannot + QStringLiteral("the print library %1 could not be loaded: %2")
-                                      .arg(path, loader.errorString())};
-    if (!offers_class(loader, class_name))
-        return {nullptr, cannot + QStringLiteral("the print library %1 has no class named \"%2\".")
-                                      .arg(path, class_name)};
-    auto* factory = qobject_cast<ZorlPrintFactory*>(loader.instance());
-    if (!factory)
-        return {nullptr,
-                cannot +
-                    QStringLiteral("%1 is not a print library this program can use.").arg(path)};
-    std::unique_ptr<_ZorlPrint> object(factory->create(class_name));
-    if (!object)
-        return {nullptr, cannot + QStringLiteral("the print library %1 could not create \"%2\".")
-                                      .arg(path, class_name)};
-    apply_placed_settings(*object);
-    return {std::move(object), {}};
+    if (!found)
+        return {nullptr, nullptr,
+                cannot + QStringLiteral("the print library %1 was not found in %2.")
+                             .arg(library_file, dirs.join(QStringLiteral(" or ")))};
+    return {nullptr, nullptr, cannot + first_reason};
 }
 
 } // namespace tav

@@ -1,10 +1,12 @@
 // zorlprint: prints a text file through the print library, the way lp prints plain text.
 
+#include "printer_state.h"
 #include "zorlprint.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QTextStream>
 #include <cstdio>
 #include <limits>
@@ -36,12 +38,14 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zorlprint"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(TAVRELON_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Prints a text file through the Zorl Print Library.\n"
                        "The text is printed literally, in one font, within the margins."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption printer_opt(
         QStringLiteral("printer"),
         QStringLiteral("Print on the queue NAME (letter case and surrounding blanks do not "
@@ -60,7 +64,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("L,T,R,B"));
     const QCommandLineOption landscape_opt(QStringLiteral("landscape"),
                                            QStringLiteral("Print across the paper."));
-    parser.addOptions({printer_opt, font_opt, size_opt, margins_opt, landscape_opt});
+    const QCommandLineOption output_opt(
+        QStringLiteral("output"),
+        QStringLiteral("Write the job to the PDF file PATH instead of a queue, on the paper of "
+                       "the chosen printer (A4 when there is none)."),
+        QStringLiteral("PATH"));
+    parser.addOptions({printer_opt, font_opt, size_opt, margins_opt, landscape_opt, output_opt});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to print."));
     parser.process(app);
 
@@ -77,7 +86,7 @@ int main(int argc, char* argv[]) {
         const auto selected = print.SelPrinter();
         if (!selected)
             return fail(PrintFailed, QStringLiteral("cannot print: ") + selected.status.message);
-        if (selected.value.toLower() != wanted.trimmed().toLower())
+        if (!zorl::same_name(selected.value, wanted))
             return fail(PrintFailed,
                         QStringLiteral("there is no printer named \"%1\".").arg(wanted.trimmed()));
     }
@@ -106,6 +115,14 @@ int main(int argc, char* argv[]) {
         print.TopMargin(m[1]);
         print.RightMargin(m[2]);
         print.BottomMargin(m[3]);
+    }
+    if (parser.isSet(output_opt)) {
+        // The paper of the printer the job would have gone to, so that pages break the same.
+        const auto page = zorl::printing().current_page();
+        QPageLayout paper = page ? page.value.layout
+                                 : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                               QMarginsF(), QPageLayout::Point);
+        zorl::print_to_pdf_file(parser.value(output_opt), paper);
     }
     if (parser.isSet(landscape_opt)) {
         const ZorlStatus turned = print.Orientation(Orientation::Landscape);

@@ -1,5 +1,6 @@
 #include "zorlprint_plugin.h"
 
+#include "printer_state.h"
 #include "zorlprint.h"
 
 QStringList ZorlPrintPlugin::class_names() const {
@@ -13,4 +14,8 @@ _ZorlPrint* ZorlPrintPlugin::create(const QString& class_name) {
     } catch (...) {
         return nullptr;
     }
+}
+
+ZorlPrinting& ZorlPrintPlugin::printing() {
+    return zorl::printing();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Makes the library loadable by class name: a program finds this plugin and asks it for an
-// object of the class "ZorlPrintCtrl.ZorlPrint".
+// object of the class "ZorlPrintCtrl.ZorlPrint", and for the process's printer.
 
 #include "zorlprint_interface.h"
 
@@ -13,4 +13,5 @@ class ZorlPrintPlugin : public QObject, public ZorlPrintFactory {
 public:
     QStringList class_names() const override;
     _ZorlPrint* create(const QString& class_name) override;
+    ZorlPrinting& printing() override;
 };

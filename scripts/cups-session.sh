@@ -1,6 +1,7 @@
 # Sourced by scripts/test and bench/print_bench.sh: a CUPS scheduler with two cups-pdf queues for
 # the printing tests. `cups_session_start` starts cupsd (or adopts one that already runs), sets up
-# the queues PDF (the default) and Office_Laser, and exports for the tests
+# the queues PDF (the default) and Office_Laser on A4 paper and Letter_PDF on Letter paper, and
+# exports for the tests
 #   ZORLPRINT_CUPS_SESSION=1   the queues are there
 #   ZORLPRINT_PDF_DIR=DIR      where cups-pdf writes the printed PDFs
 # `cups_session_stop` stops the scheduler if this session started it. When no session can be
@@ -31,8 +32,9 @@ _cups_recorded_pid() {
 
 _cups_add_queue() {
   local name=$1 description=$2
+  shift 2
   timeout 30 lpadmin -p "$name" -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd \
-    -D "$description" -o pdftops-renderer-default=pdftocairo \
+    -D "$description" -o pdftops-renderer-default=pdftocairo "$@" \
     </dev/null >>"$_cups_session_dir/lpadmin.log" 2>&1
 }
 
@@ -84,6 +86,7 @@ cups_session_start() {
 
   : >"$_cups_session_dir/lpadmin.log"
   if ! _cups_add_queue PDF "PDF printer" || ! _cups_add_queue Office_Laser "Office laser printer" ||
+    ! _cups_add_queue Letter_PDF "Letter PDF printer" -o media-default=Letter ||
     ! timeout 30 lpadmin -d PDF </dev/null >>"$_cups_session_dir/lpadmin.log" 2>&1; then
     _cups_say "the print queues could not be set up; tests that print through CUPS will be skipped:"
     cat "$_cups_session_dir/lpadmin.log" >&2
@@ -96,7 +99,7 @@ cups_session_start() {
   home=$(getent passwd "$(id -un)" | cut -d: -f6) || true
   export ZORLPRINT_PDF_DIR="${home:-$HOME}/PDF"
   export ZORLPRINT_CUPS_SESSION=1
-  _cups_say "cupsd is running with the queues PDF (default) and Office_Laser; PDFs go to $ZORLPRINT_PDF_DIR"
+  _cups_say "cupsd is running with the queues PDF (default), Office_Laser and Letter_PDF; PDFs go to $ZORLPRINT_PDF_DIR"
 }
 
 cups_session_stop() {

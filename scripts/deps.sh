@@ -4,8 +4,8 @@ tavrelon_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libsqlite3-dev libsodium-dev libbenchmark-dev
-  cups cups-bsd cups-client printer-driver-cups-pdf
-  fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev
+  cups cups-bsd cups-client printer-driver-cups-pdf libcups2-dev
+  fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev zlib1g-dev
   xvfb xauth openbox xdotool imagemagick
   dpkg-dev desktop-file-utils appstream
 )

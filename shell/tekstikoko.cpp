@@ -29,6 +29,7 @@ tekstikoko::tekstikoko(Shared& shared)
     // The one print object of the run, created by its class name with its placed settings.
     print_->handle = create_print_object(QStringLiteral("ZorlPrintCtrl.ZorlPrint"));
     ZorlPrint1 = print_->handle.object.get();
+    ZorlPrinter = print_->handle.printing;
     print_unavailable_reason = print_->handle.error;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class _ZorlPrint;
+class ZorlPrinting;
 
 namespace tav {
 
@@ -25,6 +26,10 @@ public:
     // library could not be loaded, and then print_unavailable_reason says why.
     _ZorlPrint* ZorlPrint1 = nullptr;
     QString print_unavailable_reason;
+    // The process's printer from the same library, for reports the program draws itself:
+    // current_page() says whether a printer exists, start_document() draws in twips and
+    // end_document() says whether CUPS accepted the job. Null when ZorlPrint1 is.
+    ZorlPrinting* ZorlPrinter = nullptr;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -68,6 +68,7 @@ private slots:
         QVERIFY2(out.contains(QLatin1String("printer PDF")) &&
                      out.contains(QLatin1String("printer Office_Laser")),
                  qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("printer Letter_PDF")), qPrintable(out));
     }
 
     void cleanup() {
@@ -170,6 +171,104 @@ private slots:
                                                             .arg(page.size.height())
                                                             .arg(word.width())
                                                             .arg(word.height())));
+    }
+
+    // The page is the queue's own default paper, not always A4: text stays within the margins
+    // on a Letter queue as on an A4 one.
+    void paper_is_the_queues_default_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QSizeF>("paper"); // points
+        QTest::newRow("Letter queue") << QStringLiteral("Letter_PDF") << QSizeF(612, 792);
+        QTest::newRow("A4 queue") << QStringLiteral("PDF") << QSizeF(595, 842);
+    }
+    void paper_is_the_queues_default() {
+        QFETCH(QString, queue);
+        QFETCH(QSizeF, paper);
+        const QString stem = unique_stem(QStringLiteral("paper"));
+        const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << QStringLiteral("Line %1 on the queue's paper").arg(i);
+        QVERIFY(write_file(path, lines.join(u'\n').toUtf8()));
+        QString out, err;
+        QCOMPARE(run(zorlprint(), {QStringLiteral("--printer"), queue, path}, &out, &err), 0);
+        const QString pdf = wait_for_pdf(stem, queue);
+        QVERIFY2(!pdf.isEmpty(), "the queue wrote no PDF");
+
+        QString info;
+        run(QStringLiteral("pdfinfo"), {pdf}, &info);
+        const QRegularExpression size_row(
+            QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+        const auto m = size_row.match(info);
+        QVERIFY2(m.hasMatch(), qPrintable(info));
+        QVERIFY2(std::abs(m.captured(1).toDouble() - paper.width()) < 1 &&
+                     std::abs(m.captured(2).toDouble() - paper.height()) < 1,
+                 qPrintable(info));
+
+        const auto pages = read_pdf(pdf);
+        QVERIFY(pages.size() >= 2);
+        const PdfPage& first = pages.first();
+        QVERIFY(std::abs(first.words.first().box.left() - 72.0) < 0.5);
+        // The word box begins at the glyphs' ascent, a little below the line's top.
+        QVERIFY2(first.words.first().box.top() > 71.5 && first.words.first().box.top() < 75.0,
+                 qPrintable(QString::number(first.words.first().box.top())));
+        double lowest = 0;
+        for (const PdfWord& w : first.words)
+            lowest = std::max(lowest, w.box.bottom());
+        QVERIFY2(lowest <= paper.height() - 72.0 + 0.5 && lowest > paper.height() - 72.0 - 30,
+                 qPrintable(QStringLiteral("text ends at %1 on a page %2 high")
+                                .arg(lowest)
+                                .arg(paper.height())));
+        QStringList read_back;
+        for (const PdfPage& page : pages)
+            read_back << page.lines();
+        QCOMPARE(read_back, lines);
+    }
+
+    // A tab moves to the next half-inch stop and keeps the line whole, so a tabbed table keeps
+    // its columns.
+    void tabs_keep_columns() {
+        const QString stem = unique_stem(QStringLiteral("tabs"));
+        const QString path = dir_.filePath(stem + QStringLiteral(".txt"));
+        QVERIFY(write_file(path, "Name\tQty\tPrice\n"
+                                 "Fig\t12\t3.50\n"
+                                 "Pears of the orchard\t7\t12.00\n"));
+        QString out, err;
+        QCOMPARE(run(zorlprint(),
+                     {QStringLiteral("--font"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("--size"), QStringLiteral("12"), path},
+                     &out, &err),
+                 0);
+        const QString pdf = wait_for_pdf(stem, QStringLiteral("PDF"));
+        QVERIFY2(!pdf.isEmpty(), "the default queue wrote no PDF");
+        const auto pages = read_pdf(pdf);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().lines(),
+                 (QStringList{QStringLiteral("Name Qty Price"), QStringLiteral("Fig 12 3.50"),
+                              QStringLiteral("Pears of the orchard 7 12.00")}));
+        // Columns start on half-inch stops measured from the left margin (one inch).
+        const auto x_of = [&](const QString& word) {
+            for (const PdfWord& w : pages.first().words)
+                if (w.text == word) return w.box.left();
+            return -1.0;
+        };
+        QVERIFY2(std::abs(x_of(QStringLiteral("Qty")) - (72 + 36)) < 0.5, qPrintable(pdf));
+        QVERIFY(std::abs(x_of(QStringLiteral("12")) - (72 + 36)) < 0.5);
+        QVERIFY(std::abs(x_of(QStringLiteral("Price")) - (72 + 72)) < 0.5);
+        // 20 characters of 7.2 points pass the 2-inch stop: the next stop is 2.5 inches.
+        QVERIFY(std::abs(x_of(QStringLiteral("7")) - (72 + 180)) < 0.5);
+        QString layout;
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")},
+            &layout);
+        const QStringList rows = layout.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(rows.size() >= 3, qPrintable(layout));
+        // Each row stays one line, its cells in order.
+        const QRegularExpression row3(
+            QStringLiteral("^\\s*Pears of the orchard\\s+7\\s+12\\.00\\s*$"));
+        QVERIFY2(row3.match(rows[2]).hasMatch(), qPrintable(layout));
+        QVERIFY2(std::abs(rows[0].indexOf(QLatin1String("Price")) -
+                          rows[1].indexOf(QLatin1String("3.50"))) <= 1,
+                 qPrintable(layout));
     }
 
     void failures_are_reported_data() {

@@ -16,6 +16,7 @@ private slots:
                                                      {QStringLiteral(ZORLPRINT_BUILD_DIR)});
         QVERIFY2(handle.object, qPrintable(handle.error));
         QVERIFY(handle.error.isEmpty());
+        QVERIFY(handle.printing);
         _ZorlPrint& print = *handle.object;
         QCOMPARE(print.FontName().value, QStringLiteral("Times New Roman"));
         QCOMPARE(print.FontSize().value, std::int16_t(11));
@@ -25,6 +26,17 @@ private slots:
         QCOMPARE(print.TopMargin().value, 1440);
         QCOMPARE(print.RightMargin().value, 1440);
         QCOMPARE(print.BottomMargin().value, 1440);
+    }
+
+    // A damaged copy in an earlier folder does not hide a good one in a later folder.
+    void skips_a_broken_copy() {
+        QTemporaryDir broken;
+        QVERIFY(
+            write_file(broken.filePath(QStringLiteral(ZORLPRINT_LIBRARY_FILE)), "not a library"));
+        const auto handle =
+            tav::create_print_object(QStringLiteral("ZorlPrintCtrl.ZorlPrint"),
+                                     {broken.path(), QStringLiteral(ZORLPRINT_BUILD_DIR)});
+        QVERIFY2(handle.object, qPrintable(handle.error));
     }
 
     void says_why_printing_is_not_possible_data() {

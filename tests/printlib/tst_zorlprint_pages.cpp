@@ -1,6 +1,7 @@
 // The page loop, checked on the paper: jobs go to PDF files and are read back with poppler.
 
 #include "frm_print.h"
+#include "pdf_compact.h"
 #include "pdf_words.h"
 #include "print_fixture.h"
 #include "printer_state.h"
@@ -9,10 +10,12 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -97,6 +100,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("numbered lines") << numbered_lines(300);
         QTest::newRow("one paragraph wrapped over pages") << one_long_paragraph(4000);
+        // Laid out a piece at a time: no word may be lost, split or repeated at the seams.
+        QTest::newRow("one paragraph longer than a layout piece") << one_long_paragraph(12000);
         QTest::newRow("CR LF line ends")
             << numbered_lines(150).replace(u'\n', QStringLiteral("\r\n"));
         QTest::newRow("long wrapped lines among short ones")
@@ -351,6 +356,77 @@ private slots:
         const auto pages = printed();
         QVERIFY(pages.first().size.width() > pages.first().size.height());
         QVERIFY(std::abs(pages.first().words.first().box.left() - inch) < 0.5);
+    }
+
+    // What the program draws itself: twips from the printable area's top left corner, on the
+    // paper of the current printer, in the orientation chosen through any print object, from
+    // any thread.
+    void program_draws_on_the_prepared_printer() {
+        zorl::print_to_pdf_file(pdf_, paper(QPageSize::Letter, 0.25 * inch));
+        std::thread([] { ZorlPrint().Orientation(Orientation::Landscape); }).join();
+        const auto page = zorl::printing().current_page();
+        ZorlPrint().Orientation(Orientation::Portrait);
+        QVERIFY(page.ok());
+        QCOMPARE(page.value.orientation, Orientation::Landscape);
+        QCOMPARE(page.value.paper_twips(), QSizeF(15840, 12240));
+        QCOMPARE(page.value.printable_twips(), QRectF(360, 360, 15840 - 720, 12240 - 720));
+
+        zorl::print_to_pdf_file(pdf_, paper(QPageSize::Letter, 0.25 * inch));
+        auto job = zorl::printing().start_document(QStringLiteral("schedule"));
+        QVERIFY2(job.ok(), qPrintable(job.status.message));
+        QCOMPARE(job.value->page().paper_twips(), QSizeF(12240, 15840));
+        QPainter& p = job.value->painter();
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(10);
+        p.setFont(font);
+        p.drawText(QPointF(800, 800 + p.fontMetrics().ascent()), QStringLiteral("Heading"));
+        p.fillRect(QRectF(800, 2000, 4000, 200), Qt::black);
+        QVERIFY(job.value->new_page().ok());
+        p.drawText(QPointF(800, 800 + p.fontMetrics().ascent()), QStringLiteral("Second"));
+        const auto sent = job.value->end_document();
+        QVERIFY2(sent.ok(), qPrintable(sent.status.message));
+        const auto pages = printed();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.first().size, QSizeF(612, 792));
+        const QRectF heading = pages.first().words.first().box;
+        QCOMPARE(pages.first().words.first().text, QStringLiteral("Heading"));
+        QVERIFY2(std::abs(heading.left() - (18 + 40)) < 0.5 && heading.top() >= 58 - 0.5 &&
+                     heading.top() < 58 + 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(heading.left()).arg(heading.top())));
+        QCOMPARE(pages.last().lines(), QStringList{QStringLiteral("Second")});
+    }
+
+    // A job the program abandons leaves nothing behind and prints nothing.
+    void abandoned_job_prints_nothing() {
+        auto job = zorl::printing().start_document(QStringLiteral("abandoned"));
+        QVERIFY(job.ok());
+        job.value->painter().drawText(QPointF(800, 800), QStringLiteral("Never"));
+        job.value.reset();
+        QVERIFY(!QFileInfo::exists(pdf_));
+    }
+
+    // Qt's glyph-by-glyph operators become one run per baseline; every glyph keeps its place.
+    void glyph_runs_are_merged_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray head = "BT\n/F7 100 Tf 1 0 0 -1 0 0 Tm\n";
+        QTest::newRow("advances as the font's widths")
+            << head + "10 -20 Td <0001> Tj\n50 0 Td <0002> Tj\n50 0 Td <0001> Tj\nET\n"
+            << head + "10 -20 Td\n[<000100020001>] TJ\n100 0 Td\nET\n";
+        QTest::newRow("a tab's gap is kept")
+            << head + "10 -20 Td <0001> Tj\n80 0 Td <0002> Tj\nET\n"
+            << head + "10 -20 Td\n[<0001> -300 <0002>] TJ\n80 0 Td\nET\n";
+        QTest::newRow("a new line starts a new run")
+            << head + "10 -20 Td <0001> Tj\n-10 -30 Td <0002> Tj\nET\n"
+            << head + "10 -20 Td\n[<0001>] TJ\n-10 -30 Td\n[<0002>] TJ\nET\n";
+    }
+    void glyph_runs_are_merged() {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, expected);
+        const auto widths = [](int font, int glyph) {
+            return font == 7 && glyph <= 2 ? 500.0 : -1.0;
+        };
+        QCOMPARE(zorl::compact_text_operators(content, widths), expected);
     }
 
     void failed_job_is_reported() {
