@@ -52,7 +52,7 @@ names() { field "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep -v '^$'
 [ "$(field Package)" = orlemund-tavrelon ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 depends=$(names Depends)
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libsodium23 libsqlite3-0 \
+for p in libqt6widgets6 libqt6gui6 libqt6core6 libcups2 libsodium23 libsqlite3-0 \
   libfontconfig1 libc6 libstdc++6 qt6-qpa-plugins fonts-liberation; do
   grep -qxF "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tav::test {
@@ -44,6 +45,11 @@ public:
                        Icon icon) override;
     void end_process(int code) override;
     QDate today() override { return today_value; }
+    // Runs at each step of a multi-step write; a test may fail the step or copy the folder.
+    std::function<void(const char* step)> on_checkpoint;
+    void checkpoint(const char* step) override {
+        if (on_checkpoint) on_checkpoint(step);
+    }
     bool open_url(const QUrl& url) override {
         opened.push_back(url);
         return browser_takes_pages;

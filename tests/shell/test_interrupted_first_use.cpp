@@ -1,0 +1,200 @@
+// The first use interrupted at each of its steps, by a failure, a kill or a full disk: whatever
+// the folder holds afterwards, the next start either runs the first use again or opens the
+// database with the new password. Never a prepared profile without a database it opens.
+#include "shell/alkutiedot.h"
+#include "shell/atomic_file.h"
+#include "shell/database_file.h"
+#include "shell/user_profile.h"
+#include "tests/shell/shell_fixtures.h"
+#include "tests/support/data_folder.h"
+#include "tests/support/modal.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace tav;
+using namespace tav::test;
+
+namespace {
+
+const QString new_password = QStringLiteral("secret");
+
+// Answers the first-use dialog with a complete, valid entry.
+void answer_first_use(bool worker) {
+    on_next_modal([worker](QWidget* w) {
+        auto* d = qobject_cast<alkutiedot*>(w);
+        QVERIFY(d);
+        (worker ? d->Worker_Option2 : d->Indi_Option1)->click();
+        if (worker) d->Text_yritys->setText(QStringLiteral("Acme"));
+        d->Text1->setText(QStringLiteral("Anna Berg"));
+        d->Text2->setText(new_password);
+        d->Text3->setText(new_password);
+        d->cmd_ok->click();
+    });
+}
+
+// What the disk holds at this moment: every file of the folder, as a kill would leave it.
+void copy_folder(const QString& from, const QString& to) {
+    const QDir source(from);
+    for (const QString& name : source.entryList(QDir::Files | QDir::Hidden)) {
+        QFile::remove(to + QLatin1Char('/') + name);
+        QVERIFY(QFile::copy(source.filePath(name), to + QLatin1Char('/') + name));
+    }
+}
+
+// The next start in `folder`: the first use runs again (and then works), or the new password
+// opens the database. Which one it was is returned.
+enum class NextStart { FirstUseAgain, LoginOpens };
+
+NextStart start_again(const QString& folder) {
+    TestShared next(folder);
+    const QString name = read_back(next.shared, encrypted_profile_file, profile_file).value(0);
+    if (name == QLatin1String(sentinel_user_name)) {
+        answer_first_use(false);
+        if (!read_user_files(next.shared, nullptr))
+            throw std::runtime_error("the repeated first use failed");
+        open_database(next.shared);
+        // And from then on the new password opens the sealed database.
+        CryptoLight& crypto = next.shared.host().CryptoLight1;
+        crypto.set_key(new_password);
+        crypto.check_file(sealed_db(next.shared));
+        return NextStart::FirstUseAgain;
+    }
+    next.shared.db_password = new_password;
+    decrypt_and_open_database(next.shared); // throws when the password does not open it
+    return NextStart::LoginOpens;
+}
+
+} // namespace
+
+class InterruptedFirstUse : public QObject {
+    Q_OBJECT
+private slots:
+    void killed_after_a_step_data();
+    void killed_after_a_step();
+    void failing_step_data();
+    void failing_step();
+    void full_disk();
+};
+
+void InterruptedFirstUse::killed_after_a_step_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("worker");
+    QTest::addColumn<int>("expected");
+    const int again = int(NextStart::FirstUseAgain), opens = int(NextStart::LoginOpens);
+    QTest::newRow("worker, organisation written")
+        << "first use: organisation written" << true << again;
+    QTest::newRow("individual, database sealed") << "first use: database sealed" << false << again;
+    QTest::newRow("worker, database sealed") << "first use: database sealed" << true << again;
+    QTest::newRow("individual, profile written") << "first use: profile written" << false << opens;
+}
+
+void InterruptedFirstUse::killed_after_a_step() {
+    QFETCH(QString, step);
+    QFETCH(bool, worker);
+    QFETCH(int, expected);
+    DataFolder folder;
+    QTemporaryDir snapshot;
+    TestShared t(folder.dir.path());
+    bool copied = false;
+    t.seams->on_checkpoint = [&](const char* reached) {
+        if (step != QLatin1String(reached)) return;
+        copy_folder(folder.dir.path(), snapshot.path());
+        copied = true;
+    };
+    answer_first_use(worker);
+    QVERIFY(read_user_files(t.shared, nullptr));
+    QCOMPARE(modal_failures(), 0);
+    QVERIFY(copied);
+
+    try {
+        QCOMPARE(int(start_again(snapshot.path())), expected);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(modal_failures(), 0);
+}
+
+void InterruptedFirstUse::failing_step_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("organisation written")
+        << "first use: organisation written" << int(NextStart::FirstUseAgain);
+    QTest::newRow("database sealed")
+        << "first use: database sealed" << int(NextStart::FirstUseAgain);
+    QTest::newRow("profile written") << "first use: profile written" << int(NextStart::LoginOpens);
+}
+
+void InterruptedFirstUse::failing_step() {
+    QFETCH(QString, step);
+    QFETCH(int, expected);
+    DataFolder folder;
+    TestShared t(folder.dir.path());
+    t.seams->on_checkpoint = [&](const char* reached) {
+        if (step == QLatin1String(reached)) throw FileError("Cannot write: disk failure");
+    };
+    t.seams->answer(Answer::Ok);
+    answer_first_use(true);
+    QVERIFY(!read_user_files(t.shared, nullptr));
+    QCOMPARE(modal_failures(), 0);
+    QVERIFY(t.seams->ended);
+    QCOMPARE(t.seams->texts(), QStringList{QStringLiteral("Cannot write: disk failure")});
+
+    try {
+        QCOMPARE(int(start_again(folder.dir.path())), expected);
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+}
+
+void InterruptedFirstUse::full_disk() {
+    // A small file system of our own, filled so that sealing the database cannot finish.
+    if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+    QTemporaryDir mount_point;
+    const QByteArray where = QFile::encodeName(mount_point.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=512k") != 0)
+        QSKIP("this machine does not let us mount a file system");
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+
+    DataFolder fresh;
+    copy_folder(fresh.dir.path(), mount_point.path());
+    // Leave room for the small profile files, not for a second copy of the database.
+    const qint64 database = QFileInfo(mount_point.filePath("velkari.tk")).size();
+    QFile filler(mount_point.filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) == 4096) {}
+    filler.close();
+    QVERIFY(filler.resize(qMax<qint64>(0, filler.size() - database / 2)));
+
+    {
+        TestShared t(mount_point.path());
+        t.seams->answer(Answer::Ok);
+        answer_first_use(false);
+        QVERIFY(!read_user_files(t.shared, nullptr));
+        QCOMPARE(modal_failures(), 0);
+        QCOMPARE(t.seams->texts().size(), 1);
+        QVERIFY2(t.seams->texts().value(0).contains(QStringLiteral("No space left")),
+                 qPrintable(t.seams->texts().value(0)));
+    }
+    // The user makes room; the next start runs the first use again and it completes.
+    QVERIFY(filler.remove());
+    QCOMPARE(QDir(mount_point.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files),
+             QStringList());
+    try {
+        QCOMPARE(int(start_again(mount_point.path())), int(NextStart::FirstUseAgain));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+}
+
+QTEST_MAIN(InterruptedFirstUse)
+#include "test_interrupted_first_use.moc"
