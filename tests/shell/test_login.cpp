@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <fcntl.h>
@@ -110,6 +111,9 @@ private slots:
     void cancel_ends_at_once();
     void leftover_database_data();
     void leftover_database();
+    void database_held_by_another_process_is_left_alone_data();
+    void database_held_by_another_process_is_left_alone();
+    void leftovers_of_killed_writes_go_at_start();
 };
 
 void Login::dialog_shows_its_controls() {
@@ -302,6 +306,73 @@ void Login::leftover_database() {
     QVERIFY(quick_check_ok(plain));
     QVERIFY(!QFile::exists(journal));
     QVERIFY(!QFile::exists(f.path(decrypted_copy_file)));
+    // Only keeping the leftover is a recovery the user is told about.
+    QCOMPARE(f.t.shared.recovered_interrupted_run, expected == leftover_target);
+}
+
+void Login::database_held_by_another_process_is_left_alone_data() {
+    QTest::addColumn<QString>("held"); // which file the other process holds
+    QTest::addColumn<int>("age");      // of velkari.tk against the encrypted file
+    QTest::newRow("older database") << "velkari.tk" << -60;
+    QTest::newRow("newer database") << "velkari.tk" << 60;
+    QTest::newRow("journal") << "velkari.tk-journal" << -60;
+}
+
+void Login::database_held_by_another_process_is_left_alone() {
+    // Another copy that got past every other lock (a shared home seen from two machines) has the
+    // plain database open: the login must neither replace it nor delete its journal.
+    QFETCH(QString, held);
+    QFETCH(int, age);
+    LoginFolder f;
+    const QString plain = f.path("velkari.tk");
+    make_leftover(plain);
+    QFile journal(plain + "-journal");
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("the other process's journal");
+    journal.close();
+    set_mtime(plain, mtime_of(f.path("velkari.tk_sal")) / 1000000000 + age);
+    const QByteArray plain_before = file_bytes(plain);
+
+    QProcess holder;
+    holder.start(QStringLiteral(HOLD_LOCK), {f.folder.path(held)});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readAll().trimmed(), QByteArray("locked"));
+
+    f.t.shared.db_password = password;
+    QVERIFY_THROWS_EXCEPTION(std::exception, decrypt_and_open_database(f.t.shared));
+    QVERIFY(!f.t.shared.db_connection.is_open());
+    QCOMPARE(file_bytes(plain), plain_before);
+    QCOMPARE(file_bytes(plain + "-journal"), QByteArray("the other process's journal"));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(5000));
+}
+
+void Login::leftovers_of_killed_writes_go_at_start() {
+    DataFolder folder;
+    const QStringList leftovers = {"velkari.tk_sal.tmp-a1B2c3",
+                                   "velkari.tk.tmp-Zz9yY8",
+                                   "kayttajatiedot_sal.tmp-q1w2e3",
+                                   "r_tieto.tmp-000000",
+                                   "velkari.tk.decrypted",
+                                   "kayttajatiedot",
+                                   "r_tieto"};
+    // Not ours, or not a temporary: they stay.
+    const QStringList kept = {"notes.tmp-abcdef", "velkari.tk_sal.tmp-toolong1", "velkari.tkx"};
+    for (const QString& name : leftovers + kept) {
+        QFile file(folder.path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left behind");
+    }
+    const QStringList before = listing(folder.dir.path());
+    QStringList removed = remove_leftovers(folder.dir.path() + QLatin1Char('/'));
+    removed.sort();
+    QStringList expected = leftovers;
+    expected.sort();
+    QCOMPARE(removed, expected);
+    QStringList after = before;
+    for (const QString& name : leftovers)
+        after.removeAll(name);
+    QCOMPARE(listing(folder.dir.path()), after);
 }
 
 QTEST_MAIN(Login)

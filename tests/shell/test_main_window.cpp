@@ -4,6 +4,7 @@
 #include "planner/suunnitelma.h"
 #include "shell/alkutiedot.h"
 #include "shell/database_file.h"
+#include "shell/instance_lock.h"
 #include "shell/mdiform1.h"
 #include "shell/odotus.h"
 #include "shell/salasana.h"
@@ -23,7 +24,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tav;
 using namespace tav::test;
@@ -98,6 +102,10 @@ private slots:
     void exit_question();
     void encryption_failure_keeps_the_plain_file();
     void first_resize_opens_the_editor_once();
+    void another_process_on_the_folder_ends_silently();
+    void recovered_run_is_told_once();
+    void end_of_session_runs_the_shutdown_data();
+    void end_of_session_runs_the_shutdown();
 
 private:
     QTemporaryDir runtime_;
@@ -336,6 +344,92 @@ void MainWindow::first_resize_opens_the_editor_once() {
     QCOMPARE(w.mdiArea->subWindowList().size(), 1);
     QCOMPARE(w.resize_count(), 2);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void MainWindow::another_process_on_the_folder_ends_silently() {
+    // A copy with another runtime folder (another login, another machine) already runs here.
+    PreparedFolder prepared(QStringLiteral("theirs"));
+    InstanceLock theirs;
+    QCOMPARE(theirs.acquire(InstanceLock::folder_lock_path(prepared.folder.dir.path() + "/")),
+             InstanceLock::Result::Acquired);
+    const QByteArray sealed_before = file_bytes(prepared.path("velkari.tk_sal"));
+    InFolder in(prepared.folder.dir.path());
+    TestShared t(QStringLiteral("/nowhere"));
+    MDIForm1 w(t.shared);
+    QVERIFY(!w.Form_Load());
+    QVERIFY(t.seams->ended);
+    QCOMPARE(t.seams->end_code, 0);
+    QCOMPARE(t.seams->texts(), QStringList());
+    QCOMPARE(file_bytes(prepared.path("velkari.tk_sal")), sealed_before);
+    QVERIFY(!QFile::exists(prepared.path("velkari.tk")));
+}
+
+void MainWindow::recovered_run_is_told_once() {
+    PreparedFolder prepared(QStringLiteral("sealed"));
+    {
+        // What a run that was killed left: the plain database, newer than the sealed one.
+        TestShared t(prepared.folder.dir.path());
+        CryptoLight& crypto = t.shared.host().CryptoLight1;
+        crypto.set_key(password);
+        crypto.decrypt_file(prepared.path("velkari.tk_sal"), prepared.path("velkari.tk"));
+        add_target(prepared.path("velkari.tk"), QStringLiteral("saved before the kill"));
+        struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(prepared.path("velkari.tk")).constData(), later, 0);
+    }
+    InFolder in(prepared.folder.dir.path());
+    const QString told = QStringLiteral("Orlemund Tavrelon was not ended normally last time. The "
+                                        "changes made in that run were recovered.");
+    for (int start = 0; start < 2; ++start) {
+        TestShared t(QStringLiteral("/nowhere"));
+        MDIForm1 w(t.shared);
+        if (start == 0) t.seams->answer(Answer::Ok);
+        QVERIFY(log_in(w));
+        QCOMPARE(t.seams->texts(), start == 0 ? QStringList{told} : QStringList());
+        if (start == 0) QCOMPARE(t.seams->shown[0].icon, Icon::Information);
+        t.seams->answer(Answer::Ok);
+        w.mnu_lopeta->trigger();
+        QVERIFY(t.seams->ended);
+    }
+    QCOMPARE(target_names(prepared.path("velkari.tk")), QStringList());
+    TestShared check(prepared.folder.dir.path());
+    check.shared.db_password = password;
+    decrypt_and_open_database(check.shared);
+    check.shared.db_connection.close();
+    QCOMPARE(target_names(prepared.path("velkari.tk")),
+             (QStringList{"sealed", "saved before the kill"}));
+}
+
+void MainWindow::end_of_session_runs_the_shutdown_data() {
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void MainWindow::end_of_session_runs_the_shutdown() {
+    QFETCH(int, signal_number);
+    PreparedFolder prepared(QStringLiteral("before"));
+    InFolder in(prepared.folder.dir.path());
+    {
+        TestShared t(QStringLiteral("/nowhere"));
+        MDIForm1 w(t.shared);
+        QVERIFY(log_in(w));
+        t.shared.db_connection.exec("insert into tavoite (kategoria, nimi) values (1, 'saved')");
+        ::kill(::getpid(), signal_number);
+        QTRY_VERIFY(t.seams->ended);
+        // No question and no message: nobody may be there to answer.
+        QCOMPARE(t.seams->texts(), QStringList());
+        QCOMPARE(t.seams->end_code, 0);
+        QVERIFY(!t.shared.db_connection.is_open());
+    }
+    QVERIFY(!QFile::exists(prepared.path("velkari.tk")));
+    QCOMPARE(QDir(prepared.folder.dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files),
+             QStringList());
+    TestShared check(prepared.folder.dir.path());
+    check.shared.db_password = password;
+    decrypt_and_open_database(check.shared);
+    check.shared.db_connection.close();
+    QCOMPARE(target_names(prepared.path("velkari.tk")), (QStringList{"before", "saved"}));
 }
 
 QTEST_MAIN(MainWindow)
