@@ -60,7 +60,6 @@ public:
     void done(int result) override;
 
 private:
-
     Shared& shared_;
     QPointer<QTableWidget> grid_;
     int row_;

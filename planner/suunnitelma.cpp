@@ -28,7 +28,8 @@ const QString col_nimi = QStringLiteral("nimi");
 const QString col_teksti = QStringLiteral("teksti");
 const QString col_teksti2 = QStringLiteral("teksti2");
 const QString col_tav_numero = QStringLiteral("tav_numero");
-const QString save_question = QStringLiteral("Do you want to update changes you made in textfields?");
+const QString save_question =
+    QStringLiteral("Do you want to update changes you made in textfields?");
 
 QString prefix(const char* sql) {
     return QString::fromLatin1(sql);

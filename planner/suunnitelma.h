@@ -121,7 +121,7 @@ private:
 
     Shared& shared_;
     EditorState state_ = EditorState::Browsing;
-    int shown_index_ = 0; // the list position of the shown target
+    int shown_index_ = 0;               // the list position of the shown target
     std::optional<QString> typed_name_; // a name typed into the box and not saved yet
     bool queried_ = false;
     bool unloaded_ = false;

@@ -1,5 +1,5 @@
-#include "shell/form_font.h"
 #include "shell/alkutiedot.h"
+#include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
 #include "shell/dialog_frame.h"

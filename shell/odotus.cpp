@@ -1,5 +1,5 @@
-#include "shell/form_font.h"
 #include "shell/odotus.h"
+#include "shell/form_font.h"
 
 #include "shell/program_image.h"
 #include "shell/shared.h"

@@ -1,8 +1,8 @@
 #include "shell/sala_vaihto.h"
 
+#include "shell/dialog_frame.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
-#include "shell/dialog_frame.h"
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
 

@@ -1,5 +1,5 @@
-#include "shell/form_font.h"
 #include "shell/salasana.h"
+#include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
 #include "shell/database_file.h"

@@ -88,6 +88,9 @@ private slots:
         QTest::newRow("bit flipped in the salt") << "flip-salt";
         QTest::newRow("bit flipped in the cost") << "flip-cost";
         QTest::newRow("bytes appended") << "append";
+        // A forged header must not make a login derive for seconds and gigabytes.
+        QTest::newRow("passes above what the program writes") << "ops-forged";
+        QTest::newRow("memory above what the program writes") << "mem-forged";
         QTest::newRow("foreign file") << "foreign";
         QTest::newRow("too short for a header") << "short";
         QTest::newRow("unknown version") << "version";
@@ -117,6 +120,11 @@ private slots:
             sealed[6 + 1 + 16 + 3] = char(sealed[6 + 1 + 16 + 3] ^ 0x01);
         else if (damage == "flip-cost")
             sealed[6 + 1] = char(sealed[6 + 1] ^ 0x01);
+        else if (damage == "ops-forged")
+            sealed[6 + 1] = 4;
+        else if (damage == "mem-forged")
+            for (int i = 0; i < 8; ++i)
+                sealed[6 + 1 + 8 + i] = char((quint64(512) << 20) >> (8 * i));
         else if (damage == "append")
             sealed.append("extra");
         else if (damage == "foreign")
@@ -132,6 +140,7 @@ private slots:
 
         write_all(p("out"), "previous plain file");
         QVERIFY_THROWS_EXCEPTION(CryptoError, c.decrypt_file(p("sealed"), p("out")));
+        QVERIFY_THROWS_EXCEPTION(CryptoError, c.check_file(p("sealed")));
         QCOMPARE(read_all(p("out")), QByteArray("previous plain file"));
         // No temporary plain file is left behind either.
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("out.tmp-*")}, QDir::Files),

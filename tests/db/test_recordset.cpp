@@ -45,6 +45,64 @@ private slots:
     }
     void cleanup() { conn_.close(); }
 
+    void failed_commit_leaves_no_transaction_open() {
+        // A deferred constraint fails at COMMIT, which leaves SQLite's transaction open; later
+        // writes would join it and be rolled back at the end of the run.
+        conn_.exec("PRAGMA foreign_keys = ON");
+        conn_.exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+        conn_.exec("CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) "
+                   "DEFERRABLE INITIALLY DEFERRED)");
+        try {
+            conn_.in_transaction([&] { conn_.exec("INSERT INTO child VALUES (7)"); });
+            QFAIL("the commit should have failed");
+        } catch (const DbError& e) {
+            QVERIFY2(QByteArray(e.what()).contains("FOREIGN KEY"), e.what());
+        }
+        QVERIFY(!conn_.in_transaction());
+        conn_.exec("INSERT INTO parent VALUES (1)");
+        QVERIFY(!conn_.in_transaction());
+        conn_.close();
+        conn_.open_file(db_path_);
+        // The later write stayed; the failed one is gone.
+        sqlite3* db = conn_.handle();
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db,
+                                    "SELECT (SELECT count(*) FROM parent), "
+                                    "(SELECT count(*) FROM child)",
+                                    -1, &st, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 1);
+        QCOMPARE(sqlite3_column_int(st, 1), 0);
+        sqlite3_finalize(st);
+    }
+
+    void walks_to_a_row_by_position_and_by_rowid() {
+        for (const char* name : {"a", "b", "c"})
+            conn_.exec(QByteArray("insert into tavoite (kategoria, nimi) values (1, '")
+                           .append(name)
+                           .append("')")
+                           .constData());
+        RecordSet rs(conn_);
+        rs.open(QString(sql::targets_of_category), 1);
+        rs.move_to(2);
+        QCOMPARE(rs.value(QStringLiteral("nimi")).toString(), QStringLiteral("c"));
+        QCOMPARE(rs.position(), 2);
+        rs.move_to(5);
+        QVERIFY(rs.eof());
+        rs.move_to(0);
+        const qint64 first = rs.rowid();
+        rs.move_to(1);
+        rs.move_to_rowid(first);
+        QCOMPARE(rs.value(QStringLiteral("nimi")).toString(), QStringLiteral("a"));
+        rs.move_to_rowid(first + 100);
+        QVERIFY(rs.eof());
+        RecordSet empty(conn_);
+        empty.open(QString(sql::targets_of_category), 2);
+        empty.move_to(1); // stays where it is
+        QVERIFY(empty.bof() && empty.eof());
+    }
+
     void empty_set_is_at_bof_and_eof_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("number");

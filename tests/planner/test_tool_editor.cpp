@@ -177,6 +177,30 @@ private slots:
         QCOMPARE(f.heights().at(tools + 1), 336);
     }
 
+    void enter_in_the_name_box_neither_cancels_nor_removes() {
+        ToolFixture f;
+        f.add_tool(QStringLiteral("Club"), QStringLiteral("Train with others."), 3);
+        f.reload();
+        bool open_after_enter = false;
+        QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
+            // Remove has the focus when an existing tool opens; the user goes to the name.
+            d.Text1->setFocus();
+            QTest::keyClick(d.Text1, Qt::Key_End);
+            QTest::keyClicks(d.Text1, QStringLiteral(" B"));
+            QTest::keyClick(d.Text1, Qt::Key_Return);
+            QTest::keyClick(d.Text1, Qt::Key_Enter, Qt::KeypadModifier);
+            open_after_enter = d.isVisible();
+            // A focused button takes Enter.
+            d.Cmd_tallenna->setFocus();
+            QTest::keyClick(d.Cmd_tallenna, Qt::Key_Return);
+        }));
+        QVERIFY(open_after_enter);
+        QCOMPARE(f.seams.texts(), QStringList()); // no removal was asked about
+        const QList<StoredTool> stored = f.stored_tools();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).nimi, QStringLiteral("Club B"));
+    }
+
     void existing_tool_opens_with_its_kind_and_keeps_it() {
         ToolFixture f;
         f.add_tool(QStringLiteral("First"));
