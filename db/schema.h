@@ -24,7 +24,6 @@ inline constexpr const char* action_target_is = "tav_nro = ";
 
 // Marks a SQLite file as this program's database (PRAGMA application_id).
 inline constexpr int application_id = 0x54415652; // "TAVR"
-inline constexpr int schema_version = 1;
 
 // Statements that create an empty database.
 const char* create_schema();

@@ -1,4 +1,5 @@
 #include "shell/odotus.h"
+#include "shell/colours.h"
 #include "shell/form_font.h"
 
 #include "shell/program_image.h"
@@ -22,7 +23,7 @@ odotus::odotus(Shared& shared, QWidget* parent) : QDialog(parent), shared_(share
     setWindowIcon(QIcon(QStringLiteral(":/images/tavrelon.ico")));
     setFixedSize(px_size(4425, 2475));
     QPalette green = palette();
-    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    green.setColor(QPalette::Window, colours::dark_green);
     green.setColor(QPalette::WindowText, Qt::white);
     setPalette(green);
     setAutoFillBackground(true);

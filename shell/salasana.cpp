@@ -1,4 +1,5 @@
 #include "shell/salasana.h"
+#include "shell/colours.h"
 #include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
@@ -17,11 +18,6 @@
 
 namespace tav {
 
-namespace {
-const QColor dark_green(0, 128, 0);
-const QColor dark_red(128, 0, 0);
-} // namespace
-
 salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("salasana"));
     use_form_family(*this);
@@ -30,7 +26,7 @@ salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(s
     setFixedSize(px_size(5400, 3000));
 
     QPalette green = palette();
-    green.setColor(QPalette::Window, dark_green);
+    green.setColor(QPalette::Window, colours::dark_green);
     green.setColor(QPalette::WindowText, Qt::white);
     setPalette(green);
     setAutoFillBackground(true);
@@ -56,7 +52,7 @@ salasana::salasana(Shared& shared, QWidget* parent) : QDialog(parent), shared_(s
     Label1->setWordWrap(true);
     Label1->setMargin(px(45));
     QPalette message = Label1->palette();
-    message.setColor(QPalette::Window, QColor(255, 255, 225));
+    message.setColor(QPalette::Window, colours::message_strip);
     message.setColor(QPalette::WindowText, Qt::black);
     Label1->setPalette(message);
     Label1->setAutoFillBackground(true);
@@ -110,7 +106,7 @@ void salasana::cmd_ok_Click() {
 void salasana::viivytys() {
     Label1->setText(QStringLiteral("Wrong password, software will be ended!"));
     QPalette p = Label1->palette();
-    p.setColor(QPalette::WindowText, dark_red);
+    p.setColor(QPalette::WindowText, colours::dark_red);
     Label1->setPalette(p);
     repaint();
     Timer1->start();

@@ -1,4 +1,5 @@
 #include "shell/taulu.h"
+#include "shell/colours.h"
 
 #include "shell/form_font.h"
 #include "shell/help_pages.h"
@@ -14,8 +15,6 @@
 namespace tav {
 
 namespace {
-
-const QColor dark_red(128, 0, 0);
 
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     auto* l = new QLabel(text, parent);
@@ -52,7 +51,7 @@ taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
 
     // White text on the dark red, so every line stays readable.
     QPalette red = palette();
-    red.setColor(QPalette::Window, dark_red);
+    red.setColor(QPalette::Window, colours::dark_red);
     red.setColor(QPalette::WindowText, Qt::white);
     setPalette(red);
     setAutoFillBackground(true);
