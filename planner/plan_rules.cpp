@@ -1,6 +1,7 @@
 #include "planner/plan_rules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace tav {
@@ -10,8 +11,11 @@ std::optional<PlanLayout> plan_layout(int w, int h) {
     using namespace plan_fixed;
     PlanLayout l{};
     l.frame1_width = w;
-    l.vscroll1_max = h / 300;
     l.vscroll1_height = h - 2200 - 50;
+    // The rule's H / 300 stops short of the last section in a low window; the bar then reaches
+    // as far as the working area goes, so every section can be scrolled to.
+    const int to_the_bottom = picture1_height - l.vscroll1_height;
+    l.vscroll1_max = std::max(h / 300, (to_the_bottom + scroll_step - 1) / scroll_step);
     l.vscroll1_left = w - 450;
     l.picture2_height = l.vscroll1_height;
     l.picture2_width = w - 700;

@@ -43,6 +43,8 @@ inline constexpr int label9_width = 615;
 inline constexpr int label10_width = 720;
 inline constexpr int label11_width = 720;
 inline constexpr int grid_col0_width = 600;
+// The working area that VScroll1 moves: everything down to the fifth section.
+inline constexpr int picture1_height = 8775;
 } // namespace plan_fixed
 
 // Nothing when the window is below 7500 x 4800 twips.

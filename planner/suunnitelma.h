@@ -95,12 +95,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The scroll bars' own wheel and the grid's keys (see build_controls).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend void load_targets(Shared& shared);
     friend void show_aim(Shared& shared);
 
     void build_controls();
+    // One wheel notch is one unit of the bar, over the area and over either bar alike.
+    void scroll_by_wheel(QScrollBar* bar, QWheelEvent* event);
+    // Scrolls the working area so that a control that took the focus can be seen.
+    void show_focused(QWidget* focused);
     void load_targets_into_editor();
     void fill_target_list();
     void select_target(int index);

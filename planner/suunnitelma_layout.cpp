@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -190,6 +191,10 @@ void suunnitelma::build_controls() {
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MSFlexGrid1->setItemDelegate(new ColumnAlignment(MSFlexGrid1));
+    // One stop of the tab order: Tab leaves the grid, the arrows move within it, and Enter,
+    // Space or F2 open the row's control tool as a double-click does.
+    MSFlexGrid1->setTabKeyNavigation(false);
+    MSFlexGrid1->installEventFilter(this);
     Label3->setBuddy(MSFlexGrid1);
 
     Label5 = make_label(Picture1, "Label5", QStringLiteral("4. Schedule your target"), 12, true,
@@ -210,6 +215,8 @@ void suunnitelma::build_controls() {
     VScroll2->setRange(0, 0);
     VScroll2->setPageStep(3);
     VScroll2->setFocusPolicy(Qt::TabFocus);
+    VScroll1->installEventFilter(this);
+    VScroll2->installEventFilter(this);
 
     const int date_lefts[] = {120, 2280, 4320, 6600};
     const int date_widths[] = {615, 615, 720, 720};
@@ -251,6 +258,8 @@ void suunnitelma::build_controls() {
     connect(VScroll2, &QScrollBar::valueChanged, this, &suunnitelma::VScroll2_Change);
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
             &suunnitelma::MSFlexGrid1_DblClick);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { show_focused(now); });
 }
 
 // ---- Layout and scrolling ----
@@ -306,17 +315,57 @@ void suunnitelma::VScroll2_Change() {
 }
 
 void suunnitelma::wheelEvent(QWheelEvent* event) {
-    // The wheel anywhere on the working area scrolls it; over the schedule, the schedule. One
-    // notch is one unit of the bar.
+    // The wheel anywhere on the working area scrolls it; over the schedule, the schedule.
     const QPoint at = event->position().toPoint();
     QScrollBar* bar = VScroll1;
     if (Picture3->rect().contains(Picture3->mapFrom(this, at)) && VScroll2->maximum() > 0)
         bar = VScroll2;
+    scroll_by_wheel(bar, event);
+}
+
+void suunnitelma::scroll_by_wheel(QScrollBar* bar, QWheelEvent* event) {
     wheel_rest_ += event->angleDelta().y();
     const int notches = wheel_rest_ / QWheelEvent::DefaultDeltasPerStep;
     wheel_rest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
     if (notches) bar->setValue(bar->value() - notches);
     event->accept();
+}
+
+bool suunnitelma::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == VScroll1 || watched == VScroll2) && event->type() == QEvent::Wheel) {
+        // A bar's own wheel moves three units; over the bar as over its panel, one.
+        scroll_by_wheel(static_cast<QScrollBar*>(watched), static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    if (watched == MSFlexGrid1 && event->type() == QEvent::FocusIn && MSFlexGrid1->currentRow() < 0)
+        MSFlexGrid1->setCurrentCell(0, 1); // a keyboard user starts on the first row
+    if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_F2:
+            if (key->modifiers() & ~Qt::KeypadModifier) break;
+            MSFlexGrid1_DblClick();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void suunnitelma::show_focused(QWidget* focused) {
+    if (!focused || !Picture1->isAncestorOf(focused) || VScroll1->maximum() <= 0) return;
+    const int top = twips(focused->mapTo(Picture1, QPoint(0, 0)).y());
+    const int bottom = top + twips(focused->height());
+    const int shown_top = -scrolled_top(VScroll1->value());
+    const int shown_height = twips(Picture2->height());
+    if (top < shown_top)
+        VScroll1->setValue(top / scroll_step);
+    else if (bottom > shown_top + shown_height)
+        VScroll1->setValue((bottom - shown_height + scroll_step - 1) / scroll_step);
 }
 
 // ---- In the main window ----

@@ -45,7 +45,7 @@ EnterButton::EnterButton(const QString& caption, QWidget* parent) : QPushButton(
 
 void EnterButton::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
     }

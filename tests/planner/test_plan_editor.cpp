@@ -724,7 +724,7 @@ private slots:
         QWidget* panel = working_area ? f.editor->Picture1 : f.editor->Frame2;
         const int origin = working_area ? 0 : f.editor->Picture3->frameWidth();
         if (!working_area) bar->setMaximum(10); // the schedule's range comes with its actions
-        QCOMPARE(f.editor->VScroll1->maximum(), 20);
+        QCOMPARE(f.editor->VScroll1->maximum(), 26); // the working area reached to its bottom
         bar->setValue(5);
         bar->setValue(value);
         QCOMPARE(panel->y(), origin + px(-200 * value));

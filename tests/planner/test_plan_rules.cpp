@@ -15,15 +15,20 @@ private slots:
         // vscroll1 max, height, left; picture2 width; picture1 width; text2 width; text6 width,
         // left; grid width, col1, col2; picture3 width; vscroll2 left; label9, 10, 11 lefts
         QTest::addColumn<QList<int>>("expected");
+        // VScroll1's maximum reaches the bottom of the working area (8775 twips) where H / 300
+        // would stop short of it: 26 at 6000 high, not 20.
         QTest::newRow("as created, 11000 x 6000")
-            << 11000 << 6000 << QList<int>{20,   3750, 10550, 10300, 10050, 5730, 3720, 6150,
+            << 11000 << 6000 << QList<int>{26,   3750, 10550, 10300, 10050, 5730, 3720, 6150,
                                            9750, 2437, 6144,  9500,  9625,  2859, 5973, 8780};
         QTest::newRow("smallest that applies, 7500 x 4800")
-            << 7500 << 4800 << QList<int>{16,   2550, 7050, 6800, 6550, 3630, 2320, 4050,
+            << 7500 << 4800 << QList<int>{32,   2550, 7050, 6800, 6550, 3630, 2320, 4050,
                                           6250, 1562, 3518, 6000, 6125, 1693, 3640, 5280};
         QTest::newRow("odd sizes round down, 12345 x 7777")
             << 12345 << 7777 << QList<int>{25,    5527, 11895, 11645, 11395, 6537, 4258, 6957,
                                            11095, 2773, 7153,  10845, 10970, 3308, 6870, 10125};
+        QTest::newRow("tall enough for H / 300, 11000 x 12000")
+            << 11000 << 12000 << QList<int>{40,   9750, 10550, 10300, 10050, 5730, 3720, 6150,
+                                            9750, 2437, 6144,  9500,  9625,  2859, 5973, 8780};
     }
     void layout_follows_the_window() {
         QFETCH(int, w);
