@@ -233,7 +233,9 @@ void open_control_tool_editor(Shared& shared, QTableWidget& grid, int row,
         shared.report_error(shared.main_window, e);
         return;
     }
-    (dialog.cmd_poista->isEnabled() ? dialog.cmd_poista : dialog.cmd_peruuta)->setFocus();
+    // The name box, not the first button, has the focus: a focused button takes Enter, and
+    // what the user types at once belongs in the name, not in a press of Remove.
+    dialog.Text1->setFocus();
     dialog.exec();
 }
 

@@ -183,8 +183,7 @@ private slots:
         f.reload();
         bool open_after_enter = false;
         QVERIFY(double_click(f, 0, [&](ohj_valineet& d) {
-            // Remove has the focus when an existing tool opens; the user goes to the name.
-            d.Text1->setFocus();
+            QCOMPARE(d.focusWidget(), static_cast<QWidget*>(d.Text1));
             QTest::keyClick(d.Text1, Qt::Key_End);
             QTest::keyClicks(d.Text1, QStringLiteral(" B"));
             QTest::keyClick(d.Text1, Qt::Key_Return);
@@ -208,7 +207,7 @@ private slots:
         f.reload();
         QString name, principle, checked;
         int kind = -1;
-        bool remove_enabled = false, focus_on_remove = false;
+        bool remove_enabled = false, focus_on_name = false;
         QImage picture;
         QVERIFY(double_click(f, 1, [&](ohj_valineet& d) {
             name = d.Text1->text();
@@ -217,7 +216,7 @@ private slots:
             kind = d.tool_kind;
             picture = image_of(d.Image1);
             remove_enabled = d.cmd_poista->isEnabled();
-            focus_on_remove = d.focusWidget() == d.cmd_poista;
+            focus_on_name = d.focusWidget() == d.Text1;
             d.Text2->setPlainText(QStringLiteral("Train with the club twice a week."));
             click(&d, "Cmd_tallenna");
         }));
@@ -227,7 +226,7 @@ private slots:
         QCOMPARE(kind, 3);
         QCOMPARE(picture, image_of_file(f.folder.path(QStringLiteral("liitto.ico"))));
         QVERIFY(remove_enabled);
-        QVERIFY(focus_on_remove);
+        QVERIFY(focus_on_name);
         QVERIFY(!f.shared.new_tool);
         const QList<StoredTool> stored = f.stored_tools();
         QCOMPARE(stored.size(), 2); // changed in place, nothing added
