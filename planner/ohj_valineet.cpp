@@ -27,10 +27,9 @@ const QString long_name_refused = QStringLiteral("The maximum length of the name
 const QString remove_question = QStringLiteral("Do you want to remove this control tool?");
 const QString already_removed = QStringLiteral("All data fields are already removed.");
 
+// Geometry in twips, as the form gives it.
 template <typename W> W* place(W* w, const char* name, int left, int top, int width, int height) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(px_rect(left, top, width, height));
-    return w;
+    return tav::place(w, name, px_rect(left, top, width, height));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "schedule/aikataulu.h"
 
 #include "schedule/action_grid.h"
-#include "shell/form_controls.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
+#include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -47,12 +47,6 @@ constexpr int bar_height = 255;
 
 bool has_current_row(const RecordSet* rs) {
     return rs && rs->has_row();
-}
-
-template <typename W> W* place(W* w, const char* name, QRect rect) {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(rect);
-    return w;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect rect,

@@ -1,9 +1,9 @@
 #include "schedule/tark_vali2.h"
 
 #include "schedule/aikataulu.h"
-#include "shell/form_controls.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
+#include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -13,16 +13,7 @@
 #include <QLabel>
 
 namespace tav {
-namespace {
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect rect) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(rect);
-    return l;
-}
-
-} // namespace
+namespace {} // namespace
 
 Tark_vali2::Tark_vali2(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("Tark_vali2"));

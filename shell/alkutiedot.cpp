@@ -1,4 +1,5 @@
 #include "shell/alkutiedot.h"
+#include "shell/form_controls.h"
 #include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
@@ -55,15 +56,6 @@ protected:
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                   bool wrap = false) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(wrap);
-    l->setGeometry(geometry);
-    return l;
-}
 
 QLineEdit* make_box(QWidget* parent, const char* name, QRect geometry) {
     auto* t = new QLineEdit(parent);

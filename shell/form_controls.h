@@ -3,6 +3,7 @@
 // default, so Enter in a box never presses Cancel or Remove, yet a button that has the focus
 // takes Enter; the wheel never changes a list, spinner or date picker without the focus.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRect>
 
@@ -17,6 +18,20 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// Names a control (its objectName, by which tests find it) and puts it at geometry, in pixels.
+template <typename W> W* place(W* w, const char* name, const QRect& geometry) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+// A label of a form, named and placed; `wrap` breaks its text over lines.
+inline QLabel* make_label(QWidget* parent, const char* name, const QString& text,
+                          const QRect& geometry, bool wrap = false) {
+    auto* l = place(new QLabel(text, parent), name, geometry);
+    l->setWordWrap(wrap);
+    return l;
+}
 
 EnterButton* make_enter_button(QWidget* parent, const char* name, const QString& caption,
                                const QRect& geometry);

@@ -1,4 +1,5 @@
 #include "shell/sala_vaihto.h"
+#include "shell/form_controls.h"
 
 #include "shell/dialog_frame.h"
 #include "shell/form_font.h"
@@ -17,13 +18,6 @@ bool new_password_acceptable(const QString& first, const QString& again) {
 }
 
 namespace {
-
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(geometry);
-    return l;
-}
 
 QLineEdit* make_password_entry(QWidget* parent, const char* name, QRect geometry) {
     auto* t = new QLineEdit(parent);

@@ -1,5 +1,6 @@
 #include "shell/taulu.h"
 #include "shell/colours.h"
+#include "shell/form_controls.h"
 
 #include "shell/form_font.h"
 #include "shell/help_pages.h"
@@ -16,12 +17,10 @@ namespace tav {
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
+// The board's labels wrap and sit at the top left of their place.
+QLabel* board_label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    QLabel* l = make_label(parent, name, text, geometry, true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setGeometry(geometry);
     return l;
 }
 
@@ -60,27 +59,27 @@ taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
     Image1->setGeometry(px_rect(240, 240, 1440, 1440));
 
     Label1 =
-        make_label(this, "Label1",
-                   QStringLiteral("Orlemund Tavrelon version ") + QStringLiteral(TAVRELON_VERSION),
-                   px_rect(1920, 360, 5040, 480));
+        board_label(this, "Label1",
+                    QStringLiteral("Orlemund Tavrelon version ") + QStringLiteral(TAVRELON_VERSION),
+                    px_rect(1920, 360, 5040, 480));
     Label1->setFont(form_font(*Label1, 13.5, true));
 
-    Label5 = make_label(this, "Label5", QStringLiteral("This product is used by:"),
-                        px_rect(1920, 1080, 5040, 300));
-    lbl_nimi = make_label(this, "lbl_nimi", QString(), px_rect(1920, 1380, 5040, 360));
+    Label5 = board_label(this, "Label5", QStringLiteral("This product is used by:"),
+                         px_rect(1920, 1080, 5040, 300));
+    lbl_nimi = board_label(this, "lbl_nimi", QString(), px_rect(1920, 1380, 5040, 360));
     lbl_nimi->setFont(form_font(*lbl_nimi, 12, true));
 
     Label4 =
-        make_label(this, "Label4", QStringLiteral("Type of user:"), px_rect(240, 1980, 1560, 300));
-    Label_tyyppi = make_label(this, "Label_tyyppi", QString(), px_rect(1920, 1980, 5040, 720));
+        board_label(this, "Label4", QStringLiteral("Type of user:"), px_rect(240, 1980, 1560, 300));
+    Label_tyyppi = board_label(this, "Label_tyyppi", QString(), px_rect(1920, 1980, 5040, 720));
 
     Label7 =
-        make_label(this, "Label7", QStringLiteral("Organization:"), px_rect(240, 2880, 1560, 300));
-    Label_nimi = make_label(this, "Label_nimi", QString(), px_rect(1920, 2880, 5040, 600));
+        board_label(this, "Label7", QStringLiteral("Organization:"), px_rect(240, 2880, 1560, 300));
+    Label_nimi = board_label(this, "Label_nimi", QString(), px_rect(1920, 2880, 5040, 600));
     Label7->hide();
     Label_nimi->hide();
 
-    Label8 = make_label(this, "Label8", help_site().toString(), px_rect(240, 3720, 6720, 420));
+    Label8 = board_label(this, "Label8", help_site().toString(), px_rect(240, 3720, 6720, 420));
     Label8->setFont(form_font(*Label8, 8.25, false));
 
     // Labels pass their clicks on to the board; the board decides which of them close it.
