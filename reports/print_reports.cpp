@@ -4,6 +4,7 @@
 #include "printlib/zorlprint_interface.h"
 #include "reports/plan_report.h"
 #include "reports/schedule_report.h"
+#include "shell/busy_pointer.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // Says why nothing was printed; false, for the caller to return.
 bool not_printed(Shared& shared, QWidget* parent, const QString& what, const QString& why) {
+    // The report is over: the user answers this with the normal pointer.
+    set_screen_busy(false);
     shared.message_box(parent, QStringLiteral("%1 could not be printed.\n\n%2").arg(what, why),
                        Buttons::Ok, Icon::Warning);
     return false;
@@ -38,6 +41,7 @@ bool print_target_plan(Shared& shared, QWidget* parent) {
     try {
         report.tools = read_plan_tools(shared);
     } catch (const DbError& e) {
+        set_screen_busy(false);
         shared.report_error(parent, e);
         return false;
     }
@@ -69,6 +73,7 @@ bool print_schedule(Shared& shared, QWidget* parent) {
     try {
         read_schedule_rows(shared, report);
     } catch (const DbError& e) {
+        set_screen_busy(false);
         shared.report_error(parent, e);
         return false;
     }

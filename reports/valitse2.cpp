@@ -2,6 +2,7 @@
 
 #include "reports/print_reports.h"
 #include "shell/busy_pointer.h"
+#include "shell/dialog_frame.h"
 #include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
@@ -16,10 +17,9 @@ namespace tav {
 valitse2::valitse2(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
     setObjectName(QStringLiteral("valitse2"));
     setWindowTitle(shared.program_title);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     use_form_family(*this);
     setFixedSize(px_size(3810, 2520));
+    frame_fixed_dialog(*this);
 
     Label1 = new QLabel(QStringLiteral("Choose what to print!"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
