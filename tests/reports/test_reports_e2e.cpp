@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 
@@ -141,6 +142,51 @@ private slots:
         const PdfWord last = pages[0].words.last();
         QVERIFY2(std::abs(last.box.right() * 20 - (offset + width - 1600)) < 20,
                  qPrintable(QString::number(last.box.right() * 20)));
+    }
+
+    // A queue of this test's own that rejects jobs: each report tells the user CUPS's reason.
+    void refused_jobs_say_why_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("plan") << QStringLiteral("Option1") << QStringLiteral("The plan");
+        QTest::newRow("schedule") << QStringLiteral("Option2") << QStringLiteral("The schedule");
+    }
+    void refused_jobs_say_why() {
+        QFETCH(QString, option);
+        QFETCH(QString, what);
+        const QString queue = unique_name(QStringLiteral("Reports_refusing_"));
+        auto admin = [](const QString& tool, const QStringList& args) {
+            QProcess p;
+            p.start(tool, args);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        QVERIFY(admin(QStringLiteral("lpadmin"),
+                      {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                       QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
+                       QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd")}));
+        const auto remove_queue = qScopeGuard([&] {
+            admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+        });
+        QVERIFY(admin(QStringLiteral("cupsreject"), {queue}));
+
+        ReportFixture f;
+        const QDate s(2026, 1, 1);
+        f.period(s, 3);
+        f.action(QStringLiteral("Run"), s, 30);
+        f.load();
+        f.shared.host().ZorlPrinter->print_to_printer();
+        QVERIFY(f.shared.host().ZorlPrint1->SelPrinter(queue).ok());
+        const auto restore =
+            qScopeGuard([&] { f.shared.host().ZorlPrint1->SelPrinter(QStringLiteral("PDF")); });
+
+        f.press_print(option.toLatin1().constData(), "cmd_ok");
+
+        QCOMPARE(f.seams.shown.size(), size_t(1));
+        const QString text = f.seams.shown[0].text;
+        QVERIFY2(text.startsWith(what + QStringLiteral(" could not be printed.")) &&
+                     text.contains(QLatin1String("not accepting jobs")),
+                 qPrintable(text));
+        QVERIFY(!QFile::exists(f.report_file()));
     }
 };
 
