@@ -6,6 +6,7 @@
 #include "planner/plan_data.h"
 #include "planner/plan_rules.h"
 #include "planner/tool_list.h"
+#include "reports/valitse2.h"
 #include "schedule/action_grid.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -428,7 +429,7 @@ void suunnitelma::show_nothing() {
 // ---- Print, control tools ----
 
 void suunnitelma::cmd_sulje_Click() {
-    // The print selection is not part of the program yet; the button does nothing until it is.
+    open_print_selection(shared_);
 }
 
 void suunnitelma::MSFlexGrid1_DblClick() {

@@ -1,0 +1,21 @@
+#pragma once
+// The two reports of the print selection, as the plan editor shows the target at the moment of
+// printing. Each tells the user, in a message box, when it printed nothing: no print library,
+// no printer, a report file that cannot be written, or a job the printer refused.
+
+class QWidget;
+
+namespace tav {
+
+struct Shared;
+
+// The plan: the report text into the data folder's "tulostus", printed by the print object,
+// the file removed afterwards whatever happened. rs_tools is left on its first row.
+// True when the printer accepted the job.
+bool print_target_plan(Shared& shared, QWidget* parent);
+
+// The schedule: drawn on the current printer as a bar chart. Leaves view_days set to the
+// period's length and rs_actions on its last row. True when the printer accepted the job.
+bool print_schedule(Shared& shared, QWidget* parent);
+
+} // namespace tav
