@@ -80,6 +80,7 @@ suunnitelma::suunnitelma(Shared& shared, QWidget* parent) : QWidget(parent), sha
 }
 
 suunnitelma::~suunnitelma() {
+    disconnect(focus_watch_);
     if (shared_.plan_editor == this) shared_.plan_editor = nullptr;
 }
 

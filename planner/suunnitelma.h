@@ -132,6 +132,9 @@ private:
     bool queried_ = false;
     bool unloaded_ = false;
     int wheel_rest_ = 0; // wheel movement short of a whole notch
+    // Cut in the destructor: QWidget's own destructor still moves the focus, and by then this
+    // is no longer a plan editor.
+    QMetaObject::Connection focus_watch_;
 };
 
 // Loads the targets of shared.current_category into the editor and shows the first.

@@ -258,8 +258,8 @@ void suunnitelma::build_controls() {
     connect(VScroll2, &QScrollBar::valueChanged, this, &suunnitelma::VScroll2_Change);
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
             &suunnitelma::MSFlexGrid1_DblClick);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { show_focused(now); });
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { show_focused(now); });
 }
 
 // ---- Layout and scrolling ----

@@ -80,7 +80,7 @@ struct StreamState {
 struct CryptoLight::Key {
     explicit Key(const QString& text) : bytes(size_t(text.toUtf8().size())) {
         QByteArray utf8 = text.toUtf8();
-        std::memcpy(bytes.data(), utf8.constData(), bytes.size());
+        if (bytes.size() > 0) std::memcpy(bytes.data(), utf8.constData(), bytes.size());
         sodium_memzero(utf8.data(), size_t(utf8.size()));
     }
     SecretBuffer bytes;
@@ -91,10 +91,10 @@ namespace {
 void derive(SecretBuffer& out, const SecretBuffer* password, const unsigned char* salt,
             KdfCost cost) {
     static const char empty = 0;
+    const bool any = password && password->size() > 0;
     const char* pw =
-        password ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data())
-                 : &empty;
-    const auto pw_len = static_cast<unsigned long long>(password ? password->size() : 0);
+        any ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data()) : &empty;
+    const auto pw_len = static_cast<unsigned long long>(any ? password->size() : 0);
     if (crypto_pwhash(out.data(), out.size(), pw, pw_len, salt, cost.opslimit, cost.memlimit,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw CryptoError("Not enough memory to derive the encryption key.");
