@@ -6,7 +6,7 @@ tavrelon_packages=(
   libsqlite3-dev libsodium-dev libbenchmark-dev
   cups cups-bsd cups-client printer-driver-cups-pdf
   fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev
-  xvfb xauth openbox xdotool imagemagick
+  xvfb xauth openbox xdotool x11-utils imagemagick
   dpkg-dev desktop-file-utils appstream
 )
 
