@@ -224,14 +224,14 @@ QString RealProgram::log_in_to_main_window(const QString& password, bool* recove
     return main.isEmpty() ? QString() : main.first();
 }
 
-void RealProgram::save_new_target(const QString& main_window, const QString& name) {
+void RealProgram::save_new_target(const QString& main_window, const QString& name, bool save) {
     focus(main_window);
     click(main_window, new_button_x, buttons_y);
     type(name);
-    click(main_window, save_button_x, buttons_y);
+    if (save) click(main_window, save_button_x, buttons_y);
 }
 
-bool RealProgram::end_through_menu(const QString& main_window) {
+bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
     focus(main_window);
     const QStringList before = dialogs();
     click(main_window, file_menu_x, file_menu_y);
@@ -240,6 +240,11 @@ bool RealProgram::end_through_menu(const QString& main_window) {
     if (question.isEmpty()) return false;
     focus(question);
     keys({QStringLiteral("Return")}); // OK is the default button
+    if (!texts_pending) return true;
+    const QString save_question = wait_for_dialog(before + QStringList{question}, 10000);
+    if (save_question.isEmpty()) return false;
+    focus(save_question);
+    keys({QStringLiteral("y")}); // Yes
     return true;
 }
 
@@ -258,7 +263,7 @@ int unnamed_files_open(qint64 pid, const QString& folder) {
 }
 
 bool RealProgram::wait_for_end(int timeout_ms) {
-    return process_.waitForFinished(timeout_ms);
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeout_ms);
 }
 
 void RealProgram::send(int signal_number) {

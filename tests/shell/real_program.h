@@ -54,10 +54,11 @@ public:
     // window. Returns its window id, or "" when it did not appear.
     QString log_in_to_main_window(const QString& password = QLatin1String(real_password),
                                   bool* recovered = nullptr);
-    // New, the name typed into the name box, Save.
-    void save_new_target(const QString& main_window, const QString& name);
-    // File, End, then OK in the question: returns as the OK key goes, when the shutdown begins.
-    bool end_through_menu(const QString& main_window);
+    // New, the name typed into the name box, and Save unless `save` is false.
+    void save_new_target(const QString& main_window, const QString& name, bool save = true);
+    // File, End, then OK in the question, and Yes when the editor asks to save `texts_pending`:
+    // returns as the last key goes, when the shutdown begins.
+    bool end_through_menu(const QString& main_window, bool texts_pending = false);
 
     bool wait_for_end(int timeout_ms = 20000);
     void send(int signal_number);
