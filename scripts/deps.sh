@@ -3,7 +3,7 @@
 tavrelon_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  libsqlite3-dev libsodium-dev libbenchmark-dev
+  libsqlite3-dev libsodium-dev libbenchmark-dev clang libclang-rt-14-dev
   cups cups-bsd cups-client printer-driver-cups-pdf
   fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
