@@ -3,8 +3,8 @@
 // at a random moment of that shutdown (the encryption included). Each time the next login opens the
 // data with the old or the new content, and no plaintext temporary is left.
 //
-// TAVRELON_KILL_ROUNDS sets the number of rounds (a few by default; 200 for the long run),
-// TAVRELON_KILL_SEED repeats a run's random moments.
+// TAVRELON_KILL_ROUNDS sets the number of rounds (a few by default; 200 for the long run, with
+// ctest's --timeout raised), TAVRELON_KILL_SEED repeats a run's random moments.
 #include "tests/shell/real_program.h"
 
 #include <QRandomGenerator>
@@ -115,6 +115,7 @@ void KillDuringShutdown::rounds() {
                                       new_content.join(QStringLiteral(", ")))));
         }
         content = opened;
+        if (round % 25 == 0) qInfo("%d rounds done", round);
     }
     qInfo("rounds %d: ended by itself %d, killed %d (%d while writing a file); the next login "
           "opened the new content %d times, the old %d times; a recovered run was reported %d "
@@ -123,5 +124,12 @@ void KillDuringShutdown::rounds() {
           longest_shutdown_ms);
 }
 
-QTEST_MAIN(KillDuringShutdown)
+int main(int argc, char** argv) {
+    // The long run takes longer than Qt Test's default limit for one test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    QApplication app(argc, argv);
+    KillDuringShutdown test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_kill_during_shutdown.moc"
