@@ -14,6 +14,7 @@
 #include <QThread>
 #include <csignal>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tav::test {
@@ -248,7 +249,7 @@ bool RealProgram::end_through_menu(const QString& main_window, bool texts_pendin
     return true;
 }
 
-int unnamed_files_open(qint64 pid, const QString& folder) {
+int unnamed_files_open(qint64 pid, const QString& folder, qint64 min_bytes) {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + "/#";
     int count = 0;
@@ -257,7 +258,10 @@ int unnamed_files_open(qint64 pid, const QString& folder) {
         char target[4096];
         const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(),
                                      target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, int(n)).startsWith(prefix)) ++count;
+        if (n <= 0 || !QByteArray(target, int(n)).startsWith(prefix)) continue;
+        struct stat st {};
+        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        if (::stat(link.constData(), &st) == 0 && st.st_size >= min_bytes) ++count;
     }
     return count;
 }
@@ -268,6 +272,32 @@ bool RealProgram::wait_for_end(int timeout_ms) {
 
 void RealProgram::send(int signal_number) {
     ::kill(pid_t(pid()), signal_number);
+}
+
+} // namespace tav::test
+
+namespace tav::test {
+
+int files_being_written(qint64 pid, const QString& folder, qint64 min_bytes) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + "/";
+    int count = 0;
+    for (const QString& fd :
+         QDir(fds).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const QByteArray link = QFile::encodeName(fds + QLatin1Char('/') + fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n <= 0 || !QByteArray(target, int(n)).startsWith(prefix)) continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        bool writing = false;
+        for (const QByteArray& line : info.readAll().split('\n'))
+            if (line.startsWith("flags:"))
+                writing = (line.mid(6).trimmed().toInt(nullptr, 8) & 3) != 0;
+        struct stat st {};
+        if (writing && ::stat(link.constData(), &st) == 0 && st.st_size >= min_bytes) ++count;
+    }
+    return count;
 }
 
 } // namespace tav::test

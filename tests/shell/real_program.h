@@ -68,9 +68,12 @@ private:
     QProcess process_;
 };
 
-// Files of `folder` that the process holds open without a name (O_TMPFILE), plaintext being
-// written among them.
-int unnamed_files_open(qint64 pid, const QString& folder);
+// Files of `folder` of at least `min_bytes` that the process holds open without a name
+// (O_TMPFILE): plaintext being written among them.
+int unnamed_files_open(qint64 pid, const QString& folder, qint64 min_bytes = 0);
+
+// Files in `folder`, named or not, of at least `min_bytes` that the process has open for writing.
+int files_being_written(qint64 pid, const QString& folder, qint64 min_bytes);
 
 // Runs xdotool; returns its standard output.
 QString xdotool(const QStringList& args, int timeout_ms = 10000);

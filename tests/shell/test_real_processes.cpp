@@ -117,7 +117,9 @@ void RealProcesses::kill_during_the_login_leaves_no_plaintext() {
     xdotool({QStringLiteral("type"), QLatin1String(real_password)});
     xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("space")});
     QDeadlineTimer deadline(30000);
-    while (unnamed_files_open(program.pid(), folder.dir.path()) == 0 && !deadline.hasExpired())
+    // Killed once megabytes of plaintext are written, before the file is whole.
+    while (files_being_written(program.pid(), folder.dir.path(), 1 << 20) == 0 &&
+           !deadline.hasExpired())
         QThread::usleep(200);
     QVERIFY2(!deadline.hasExpired(), "the decryption was never seen under way");
     program.send(SIGKILL);
