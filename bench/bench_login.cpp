@@ -58,9 +58,11 @@ void prepare_database(int targets, KdfCost cost) {
     QFile::remove(path("velkari.tk"));
 }
 
-// From OK to an open database: derive, decrypt, open with the exclusive lock.
+// From OK to an open database: derive, decrypt, open with the exclusive lock. With the second
+// argument 0 the file's key derivation costs next to nothing: what is left is the decryption.
 void BM_login(benchmark::State& state) {
-    prepare_database(int(state.range(0)), KdfCost::moderate());
+    prepare_database(int(state.range(0)),
+                     state.range(1) ? KdfCost::moderate() : KdfCost::minimal());
     const qint64 size = QFile(path("velkari.tk_sal")).size();
     for (auto _ : state) {
         CryptoLight crypto;
@@ -72,7 +74,11 @@ void BM_login(benchmark::State& state) {
     }
     state.counters["file_bytes"] = double(size);
 }
-BENCHMARK(BM_login)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_login)
+    ->ArgsProduct({{100, 10000}, {1, 0}})
+    ->ArgNames({"targets", "costly_key"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_derive_key(benchmark::State& state) {
     QFile f(path("tiny"));
