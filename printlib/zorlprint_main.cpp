@@ -1,6 +1,7 @@
 // zorlprint: prints a text file through the print library, the way lp prints plain text.
 
 #include "printer_state.h"
+#include "runtime_folder.h"
 #include "zorlprint.h"
 
 #include <QCommandLineParser>
@@ -36,6 +37,7 @@ bool parse_margins(const QString& text, std::int32_t (&margins)[4]) {
 int main(int argc, char* argv[]) {
     // A printing tool opens no window; it must work without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    tav::ensure_runtime_folder();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zorlprint"));
     QGuiApplication::setApplicationVersion(QStringLiteral(TAVRELON_VERSION));

@@ -1,31 +1,11 @@
+#include "printlib/runtime_folder.h"
 #include "shell/mdiform1.h"
 #include "shell/shared.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Without a runtime folder Qt warns on stderr and makes one itself; make it quietly, as it would.
-void ensure_runtime_folder() {
-    const QByteArray set = qgetenv("XDG_RUNTIME_DIR");
-    if (!set.isEmpty() && QFileInfo(QFile::decodeName(set)).isDir()) return;
-    const QByteArray folder =
-        QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray::number(::getuid());
-    ::mkdir(folder.constData(), 0700);
-    struct stat st {};
-    if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-        (st.st_mode & 0777) == 0700)
-        qputenv("XDG_RUNTIME_DIR", folder);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Answered before Qt starts: no display, no data folder, no lock.
@@ -36,7 +16,7 @@ int main(int argc, char** argv) {
             return written ? 0 : 1;
         }
     }
-    ensure_runtime_folder();
+    tav::ensure_runtime_folder();
     QApplication app(argc, argv);
     // Lets the desktop match the windows to the installed launcher entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("orlemund-tavrelon"));
