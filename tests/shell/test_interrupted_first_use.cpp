@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tav;
@@ -154,43 +156,58 @@ void InterruptedFirstUse::failing_step() {
 }
 
 void InterruptedFirstUse::full_disk() {
-    // A small file system of our own, filled so that sealing the database cannot finish.
-    if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
-    QTemporaryDir mount_point;
-    const QByteArray where = QFile::encodeName(mount_point.path());
-    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=512k") != 0)
-        QSKIP("this machine does not let us mount a file system");
+    // Sealing the database runs out of room half-way. As root the folder is a small file system
+    // of its own, filled up; elsewhere the process may not write files past half the database.
+    QTemporaryDir folder;
+    const QByteArray where = QFile::encodeName(folder.path());
+    const bool mounted = ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=512k") == 0;
     struct Unmount {
         QByteArray where;
-        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
-    } unmount{where};
+        bool mounted;
+        ~Unmount() {
+            if (mounted) ::umount2(where.constData(), MNT_DETACH);
+        }
+    } unmount{where, mounted};
 
     DataFolder fresh;
-    copy_folder(fresh.dir.path(), mount_point.path());
-    // Leave room for the small profile files, not for a second copy of the database.
-    const qint64 database = QFileInfo(mount_point.filePath("velkari.tk")).size();
-    QFile filler(mount_point.filePath("filler"));
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(4096, 'x')) == 4096) {}
-    filler.close();
-    QVERIFY(filler.resize(qMax<qint64>(0, filler.size() - database / 2)));
+    copy_folder(fresh.dir.path(), folder.path());
+    const qint64 database = QFileInfo(folder.filePath("velkari.tk")).size();
+    QFile filler(folder.filePath("filler"));
+    rlimit old_limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    if (mounted) {
+        // Leave room for the small profile files, not for a second copy of the database.
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096) {}
+        filler.close();
+        QVERIFY(filler.resize(qMax<qint64>(0, filler.size() - database / 2)));
+    } else {
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
+        rlimit small = old_limit;
+        small.rlim_cur = rlim_t(database / 2);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
 
     {
-        TestShared t(mount_point.path());
+        TestShared t(folder.path());
         t.seams->answer(Answer::Ok);
         answer_first_use(false);
-        QVERIFY(!read_user_files(t.shared, nullptr));
+        const bool read = read_user_files(t.shared, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        QVERIFY(!read);
         QCOMPARE(modal_failures(), 0);
         QCOMPARE(t.seams->texts().size(), 1);
-        QVERIFY2(t.seams->texts().value(0).contains(QStringLiteral("No space left")),
-                 qPrintable(t.seams->texts().value(0)));
+        const QString told = t.seams->texts().value(0);
+        QVERIFY2(told.contains(mounted ? QStringLiteral("No space left")
+                                       : QStringLiteral("File too large")),
+                 qPrintable(told));
     }
     // The user makes room; the next start runs the first use again and it completes.
-    QVERIFY(filler.remove());
-    QCOMPARE(QDir(mount_point.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files),
+    if (mounted) QVERIFY(filler.remove());
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files),
              QStringList());
     try {
-        QCOMPARE(int(start_again(mount_point.path())), int(NextStart::FirstUseAgain));
+        QCOMPARE(int(start_again(folder.path())), int(NextStart::FirstUseAgain));
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }

@@ -26,7 +26,10 @@ private:
 };
 
 void RealProcesses::initTestCase() {
-    if (!can_drive_program()) QSKIP("No X display or xdotool to drive the program with");
+    // under_xvfb.sh gives the test its display and reports a machine without one as skipped;
+    // run any other way, the test must say it cannot work rather than pass.
+    QVERIFY2(can_drive_program(),
+             "no X display, xdotool or xprop: run it through tests/shell/under_xvfb.sh");
 }
 
 void RealProcesses::second_copy_with_another_runtime_folder_leaves_the_first_alone() {

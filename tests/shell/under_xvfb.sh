@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a test on an X server of its own (Xvfb picks a free display); skipped, exit 77, where the
-# machine has no Xvfb or xdotool.
-for tool in Xvfb xdotool; do
+# machine has no Xvfb, xdotool or xprop.
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
