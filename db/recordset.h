@@ -91,6 +91,11 @@ private:
     bool current_deleted_ = false;
 };
 
+// A set that may not exist yet (before start-up opened the database) and stands on a row.
+inline bool has_current_row(const RecordSet* rs) {
+    return rs && rs->has_row();
+}
+
 // A shared set, which exists from start-up until the program ends; past that, says so (DbError)
 // instead of crashing.
 RecordSet& the(const std::unique_ptr<RecordSet>& set);

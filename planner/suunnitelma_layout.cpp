@@ -68,12 +68,11 @@ public:
     }
 };
 
+// The editor's labels carry their own size and weight.
 QLabel* make_label(QWidget* parent, const char* name, const QString& text, qreal points, bool bold,
                    QRect twips_rect) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    QLabel* l = tav::make_label(parent, name, text, twips_rect);
     l->setFont(form_font(*l, points, bold));
-    l->setGeometry(twips_rect);
     return l;
 }
 

@@ -31,10 +31,6 @@ private:
     std::function<void()> on_click_;
 };
 
-bool has_current_row(const RecordSet* rs) {
-    return rs && rs->has_row();
-}
-
 int px_of(float twips_value) {
     return int(std::lround(twips_value / float(twips_per_pixel)));
 }

@@ -45,10 +45,6 @@ constexpr int bar_frame_width = 7575;
 constexpr int bar_top = 105;
 constexpr int bar_height = 255;
 
-bool has_current_row(const RecordSet* rs) {
-    return rs && rs->has_row();
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect rect,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = place(new QLabel(text, parent), name, rect);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +34,15 @@ void sync_folder_of(const QString& path) {
 
 QByteArray temporary_pattern(const QString& destination) {
     return QFile::encodeName(destination) + temporary_suffix + "XXXXXX";
+}
+
+// "<destination>.tmp-" and six random letters or digits, the shape of mkstemp's names.
+QByteArray temporary_name(const QString& destination) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = QFile::encodeName(destination) + temporary_suffix;
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
 }
 
 } // namespace
@@ -80,17 +90,12 @@ void AtomicFile::commit() {
     if (temp_path_.isEmpty()) {
         // Give the unnamed file a name of its own, then rename it over the destination: linkat
         // cannot replace a file, and the rename is what makes the switch atomic.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
         for (int attempt = 0; attempt < 100 && temp_path_.isEmpty(); ++attempt) {
-            QByteArray pattern = temporary_pattern(destination_);
-            // mkstemp only to pick a free name: the name is freed again for linkat to take.
-            const int probe = ::mkostemp(pattern.data(), O_CLOEXEC);
-            if (probe < 0) fail("Cannot create", destination_);
-            ::close(probe);
-            ::unlink(pattern.constData());
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, pattern.constData(),
+            const QByteArray name = temporary_name(destination_);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
                          AT_SYMLINK_FOLLOW) == 0)
-                temp_path_ = QFile::decodeName(pattern);
+                temp_path_ = QFile::decodeName(name);
             else if (errno != EEXIST)
                 fail("Cannot create", destination_);
         }

@@ -49,12 +49,10 @@ bool locked_by_another_process(const QString& path) {
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
     probe.l_len = 0; // the whole file, SQLite's lock bytes beyond its end included
-    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     // A file we cannot even probe is treated as held: better refuse a login than clobber it.
-    const bool unknown =
-        probe.l_type != F_UNLCK && probe.l_type != F_WRLCK && probe.l_type != F_RDLCK;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
     ::close(fd);
-    return locked || unknown;
+    return held;
 }
 
 } // namespace tav

@@ -86,15 +86,11 @@ QStringList PreparedFolder::targets_after_login(const QString& password) const {
     cp.start(QStringLiteral("cp"),
              {QStringLiteral("-a"), dir.path() + QStringLiteral("/."), copy.path()});
     if (!cp.waitForFinished(60000) || cp.exitCode() != 0) return {QStringLiteral("error: cp")};
-    TestShared t(copy.path());
-    t.shared.db_password = password;
     try {
-        decrypt_and_open_database(t.shared);
+        return tav::test::targets_after_login(copy.path(), password);
     } catch (const std::exception& e) {
         return {QStringLiteral("error: ") + QString::fromUtf8(e.what())};
     }
-    t.shared.db_connection.close();
-    return target_names(plain_db(t.shared));
 }
 
 RealProgram::RealProgram(const QString& folder, const QString& runtime_dir)

@@ -4,9 +4,11 @@
 
 #include "db/connection.h"
 #include "db/schema.h"
+#include "shell/database_file.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
 #include "shell/user_files.h"
+#include "tests/support/data_folder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,6 +78,16 @@ inline QStringList read_back(Shared& s, const char* encrypted, const char* plain
     return read_fields(read_encrypted_text(s.host().CryptoLight1, s.path(QLatin1String(encrypted)),
                                            s.path(QLatin1String(plain))),
                        2, QLatin1String(plain));
+}
+
+// What the next login with the password finds in the folder: its targets' names. Throws when
+// the password does not open the database. Leaves the folder as after that login.
+inline QStringList targets_after_login(const QString& folder, const QString& password) {
+    TestShared next(folder);
+    next.shared.db_password = password;
+    decrypt_and_open_database(next.shared);
+    next.shared.db_connection.close();
+    return target_names(plain_db(next.shared));
 }
 
 } // namespace tav::test

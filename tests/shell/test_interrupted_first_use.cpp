@@ -68,8 +68,7 @@ NextStart start_again(const QString& folder) {
         crypto.check_file(sealed_db(next.shared));
         return NextStart::FirstUseAgain;
     }
-    next.shared.db_password = new_password;
-    decrypt_and_open_database(next.shared); // throws when the password does not open it
+    targets_after_login(folder, new_password); // throws when the password does not open it
     return NextStart::LoginOpens;
 }
 

@@ -273,13 +273,8 @@ void MainWindow::exit_question() {
     QCOMPARE(t.seams->ended, ends);
     QCOMPARE(t.shared.db_connection.is_open(), !ends);
     QCOMPARE(QFile::exists(prepared.path("velkari.tk")), !ends);
-    if (ends) {
-        TestShared next(prepared.folder.dir.path());
-        next.shared.db_password = password;
-        decrypt_and_open_database(next.shared);
-        next.shared.db_connection.close();
-        QCOMPARE(target_names(prepared.path("velkari.tk")), QStringList{"kept"});
-    }
+    if (ends)
+        QCOMPARE(targets_after_login(prepared.folder.dir.path(), password), QStringList{"kept"});
 }
 
 void MainWindow::encryption_failure_keeps_the_plain_file() {
@@ -391,11 +386,7 @@ void MainWindow::recovered_run_is_told_once() {
         QVERIFY(t.seams->ended);
     }
     QCOMPARE(target_names(prepared.path("velkari.tk")), QStringList());
-    TestShared check(prepared.folder.dir.path());
-    check.shared.db_password = password;
-    decrypt_and_open_database(check.shared);
-    check.shared.db_connection.close();
-    QCOMPARE(target_names(prepared.path("velkari.tk")),
+    QCOMPARE(targets_after_login(prepared.folder.dir.path(), password),
              (QStringList{"sealed", "saved before the kill"}));
 }
 
@@ -425,11 +416,8 @@ void MainWindow::end_of_session_runs_the_shutdown() {
     QVERIFY(!QFile::exists(prepared.path("velkari.tk")));
     QCOMPARE(QDir(prepared.folder.dir.path()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files),
              QStringList());
-    TestShared check(prepared.folder.dir.path());
-    check.shared.db_password = password;
-    decrypt_and_open_database(check.shared);
-    check.shared.db_connection.close();
-    QCOMPARE(target_names(prepared.path("velkari.tk")), (QStringList{"before", "saved"}));
+    QCOMPARE(targets_after_login(prepared.folder.dir.path(), password),
+             (QStringList{"before", "saved"}));
 }
 
 QTEST_MAIN(MainWindow)
