@@ -3,6 +3,7 @@
 #include "shell/atomic_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +16,8 @@ namespace tav {
 namespace {
 
 constexpr char magic[6] = {'T', 'A', 'V', 'S', 'A', 'L'};
-constexpr std::uint8_t format_version = 1;
+constexpr std::uint8_t format_version = 2;       // written
+constexpr std::uint8_t format_without_check = 1; // still read
 constexpr size_t chunk_size = 64 * 1024;
 constexpr size_t salt_size = 16;
 constexpr size_t prefix_size = sizeof magic + 1 + 8 + 8 + salt_size; // authenticated, not secret
@@ -153,9 +155,13 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
     return encrypt_file(source, destination, cost_);
 }
 
-std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination,
-                                       KdfCost cost) {
-    InputFile in(source);
+namespace {
+
+// Where plaintext comes from: fills the buffer, fewer bytes only at the end.
+using ChunkSource = std::function<size_t(unsigned char*, size_t)>;
+
+void encrypt_stream(const SecretBuffer* password, const ChunkSource& source,
+                    const QString& destination, KdfCost cost) {
     AtomicFile out(destination, 0600);
 
     unsigned char header[header_size];
@@ -167,32 +173,61 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
     randombytes_buf(salt, salt_size);
 
     SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
-    derive(key, key_ ? &key_->bytes : nullptr, salt, cost);
+    derive(key, password, salt, cost);
     StreamState stream;
     crypto_secretstream_xchacha20poly1305_state& state = stream.state;
     crypto_secretstream_xchacha20poly1305_init_push(&state, header + prefix_size, key.data());
     out.write(header, header_size);
 
+    // The key check: an empty message that authenticates the header. Whatever follows it can
+    // only fail as damage.
+    unsigned char check[crypto_secretstream_xchacha20poly1305_ABYTES];
+    crypto_secretstream_xchacha20poly1305_push(&state, check, nullptr, nullptr, 0, header,
+                                               prefix_size, 0);
+    out.write(check, sizeof check);
+
     // Read one chunk ahead so the last one can carry the FINAL tag, even for an empty file.
     SecretBuffer current(chunk_size), next(chunk_size);
     std::vector<unsigned char> sealed(sealed_chunk_size);
-    size_t current_len = in.read(current.data(), chunk_size);
-    bool first = true;
+    size_t current_len = source(current.data(), chunk_size);
     for (;;) {
-        size_t next_len = current_len == chunk_size ? in.read(next.data(), chunk_size) : 0;
+        size_t next_len = current_len == chunk_size ? source(next.data(), chunk_size) : 0;
         const bool last = next_len == 0;
         unsigned long long sealed_len = 0;
         crypto_secretstream_xchacha20poly1305_push(
-            &state, sealed.data(), &sealed_len, current.data(), current_len,
-            first ? header : nullptr, first ? prefix_size : 0,
+            &state, sealed.data(), &sealed_len, current.data(), current_len, nullptr, 0,
             last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
         out.write(sealed.data(), size_t(sealed_len));
         if (last) break;
-        first = false;
         current.swap(next);
         current_len = next_len;
     }
     out.commit();
+}
+
+} // namespace
+
+std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& destination,
+                                       KdfCost cost) {
+    InputFile in(source);
+    encrypt_stream(
+        key_ ? &key_->bytes : nullptr,
+        [&in](unsigned char* buf, size_t size) { return in.read(buf, size); }, destination, cost);
+    return 0;
+}
+
+std::int32_t CryptoLight::encrypt_data(const QByteArray& plaintext, const QString& destination,
+                                       KdfCost cost) {
+    size_t at = 0;
+    encrypt_stream(
+        key_ ? &key_->bytes : nullptr,
+        [&](unsigned char* buf, size_t size) {
+            const size_t n = std::min(size, size_t(plaintext.size()) - at);
+            if (n > 0) std::memcpy(buf, plaintext.constData() + at, n);
+            at += n;
+            return n;
+        },
+        destination, cost);
     return 0;
 }
 
@@ -204,12 +239,17 @@ using ChunkSink = std::function<void(const unsigned char*, size_t)>;
 void decrypt_stream(const SecretBuffer* password, const QString& source, const ChunkSink& sink) {
     InputFile in(source);
     unsigned char header[header_size];
-    if (in.read(header, header_size) != header_size ||
-        std::memcmp(header, magic, sizeof magic) != 0)
+    const size_t header_read = in.read(header, header_size);
+    if (header_read < sizeof magic || std::memcmp(header, magic, sizeof magic) != 0)
         throw CryptoError(QStringLiteral("%1 is not an encrypted file of this program.")
                               .arg(source)
                               .toStdString());
-    if (header[sizeof magic] != format_version)
+    // Our magic, cut short inside the header: nothing can open it any more.
+    if (header_read != header_size)
+        throw CryptoError(QStringLiteral("%1 is incomplete.").arg(source).toStdString(),
+                          CryptoError::Kind::Damaged);
+    const std::uint8_t version = header[sizeof magic];
+    if (version != format_version && version != format_without_check)
         throw CryptoError(QStringLiteral("%1 was written in an unknown format version.")
                               .arg(source)
                               .toStdString());
@@ -228,31 +268,45 @@ void decrypt_stream(const SecretBuffer* password, const QString& source, const C
         0)
         throw CryptoError(QStringLiteral("%1 is damaged.").arg(source).toStdString());
 
+    const std::string damaged = QStringLiteral("%1 is damaged.").arg(source).toStdString();
+    const std::string incomplete = QStringLiteral("%1 is incomplete.").arg(source).toStdString();
+    const std::string wrong_key =
+        QStringLiteral("The key does not open %1.").arg(source).toStdString();
+    bool first = true;
+    if (version == format_version) {
+        unsigned char check[crypto_secretstream_xchacha20poly1305_ABYTES];
+        unsigned char tag = 0;
+        if (in.read(check, sizeof check) != sizeof check)
+            throw CryptoError(incomplete, CryptoError::Kind::Damaged);
+        if (crypto_secretstream_xchacha20poly1305_pull(&state, nullptr, nullptr, &tag, check,
+                                                       sizeof check, header, prefix_size) != 0)
+            throw CryptoError(wrong_key, CryptoError::Kind::WrongKey);
+        first = false; // the header is authenticated; every later failure is damage
+    }
+
     std::vector<unsigned char> sealed(sealed_chunk_size);
     SecretBuffer plain(chunk_size);
-    bool first = true;
     for (;;) {
         const size_t n = in.read(sealed.data(), sealed_chunk_size);
+        // Without a key check, a first chunk that is not whole cannot be told from a wrong key.
         if (n < crypto_secretstream_xchacha20poly1305_ABYTES)
-            throw CryptoError(QStringLiteral("%1 is incomplete.").arg(source).toStdString());
+            throw CryptoError(incomplete,
+                              first ? CryptoError::Kind::Other : CryptoError::Kind::Damaged);
         unsigned long long plain_len = 0;
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&state, plain.data(), &plain_len, &tag,
                                                        sealed.data(), n, first ? header : nullptr,
                                                        first ? prefix_size : 0) != 0)
-            throw CryptoError(
-                first ? QStringLiteral("The key does not open %1.").arg(source).toStdString()
-                      : QStringLiteral("%1 is damaged.").arg(source).toStdString());
+            throw first ? CryptoError(wrong_key, CryptoError::Kind::WrongKey)
+                        : CryptoError(damaged, CryptoError::Kind::Damaged);
         sink(plain.data(), size_t(plain_len));
         first = false;
         if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
             unsigned char extra;
-            if (in.read(&extra, 1) != 0)
-                throw CryptoError(QStringLiteral("%1 is damaged.").arg(source).toStdString());
+            if (in.read(&extra, 1) != 0) throw CryptoError(damaged, CryptoError::Kind::Damaged);
             break;
         }
-        if (n < sealed_chunk_size)
-            throw CryptoError(QStringLiteral("%1 is incomplete.").arg(source).toStdString());
+        if (n < sealed_chunk_size) throw CryptoError(incomplete, CryptoError::Kind::Damaged);
     }
 }
 
@@ -271,6 +325,29 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
 
 void CryptoLight::check_file(const QString& source) {
     decrypt_stream(key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
+}
+
+QByteArray CryptoLight::decrypt_to_memory(const QString& source) {
+    QByteArray plain;
+    try {
+        decrypt_stream(key_ ? &key_->bytes : nullptr, source,
+                       [&plain](const unsigned char* data, size_t size) {
+                           // Grown by hand so no unwiped copy of the plaintext is left behind.
+                           if (size_t(plain.capacity()) < size_t(plain.size()) + size) {
+                               QByteArray bigger;
+                               bigger.reserve(qsizetype(std::max<size_t>(
+                                   size_t(plain.size()) + size, size_t(plain.capacity()) * 2)));
+                               bigger.append(plain);
+                               sodium_memzero(plain.data(), size_t(plain.size()));
+                               plain.swap(bigger);
+                           }
+                           plain.append(reinterpret_cast<const char*>(data), qsizetype(size));
+                       });
+    } catch (...) {
+        sodium_memzero(plain.data(), size_t(plain.size()));
+        throw;
+    }
+    return plain;
 }
 
 } // namespace tav

@@ -4,8 +4,12 @@
 // File format ("*_sal"): magic "TAVSAL", format version byte, Argon2id opslimit and memlimit
 // (little-endian 64-bit), 16-byte salt, secretstream header; then the plaintext in 64 KiB chunks
 // sealed with XChaCha20-Poly1305 secretstream, the last one tagged FINAL. The key-derivation cost
-// is stored per file, so cheap and costly files can live side by side.
+// is stored per file, so cheap and costly files can live side by side. From version 2 an empty
+// sealed message (the key check, authenticating the header) comes before the chunks, so a file
+// whose key check opens but whose chunks do not is damaged, whatever its size, and never taken
+// for a wrong key.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,7 +20,18 @@ namespace tav {
 
 class CryptoError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // What a refused file means to the caller: the key does not open it (a wrong password), or
+    // the key opens its start but the rest is damaged or cut short; Other for everything else
+    // (a missing or foreign file, a write that failed).
+    enum class Kind { Other, WrongKey, Damaged };
+    explicit CryptoError(const std::string& what, Kind kind = Kind::Other)
+        : std::runtime_error(what), kind_(kind) {}
+    explicit CryptoError(const char* what, Kind kind = Kind::Other)
+        : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 struct KdfCost {
@@ -52,6 +67,11 @@ public:
     // Decrypts the whole file and throws away the plaintext: proves that the key opens it and
     // that it is intact, writing nothing.
     void check_file(const QString& source);
+    // Encrypts bytes held in memory (a snapshot of the open database) the same way.
+    std::int32_t encrypt_data(const QByteArray& plaintext, const QString& destination,
+                              KdfCost cost);
+    // Decrypts a whole file into memory; the caller wipes the result when done with it.
+    QByteArray decrypt_to_memory(const QString& source);
 
 private:
     struct Key;

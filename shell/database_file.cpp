@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "shell/atomic_file.h"
+#include "shell/backups.h"
 #include "shell/instance_lock.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
@@ -90,10 +91,13 @@ void encrypt_database_file(Shared& shared) {
     const QString plain = shared.path(QLatin1String(sql::database_file));
     CryptoLight& crypto = shared.host().CryptoLight1;
     crypto.set_key(shared.db_password);
+    // The seal being replaced is kept in backups/ first; without that copy nothing is replaced.
+    keep_current_seal(shared.program_dir);
     // The component puts the encrypted file in place whole before it returns; only then may the
-    // plain file go.
+    // plain file go, and only then may the oldest copies go.
     crypto.encrypt_file(plain, shared.path(QLatin1String(sql::encrypted_database_file)),
                         shared.db_kdf_cost);
+    prune_kept_copies(shared.program_dir);
     remove_if_exists(plain);
     remove_if_exists(plain + QStringLiteral("-journal"));
 }

@@ -4,6 +4,7 @@
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
 #include "shell/busy_pointer.h"
+#include "shell/copies.h"
 #include "shell/database_file.h"
 #include "shell/help_pages.h"
 #include "shell/odotus.h"
@@ -49,6 +50,12 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
         return a;
     };
     mnu_tiedosto = add_menu("mnu_tiedosto", QStringLiteral("File"));
+    mnu_kopio = add_item(mnu_tiedosto, "mnu_kopio", QStringLiteral("Save a copy…"),
+                         &MDIForm1::mnu_kopio_Click);
+    mnu_palautus = add_item(mnu_tiedosto, "mnu_palautus",
+                            QStringLiteral("Restore an earlier copy…"),
+                            &MDIForm1::mnu_palautus_Click);
+    mnu_tiedosto->addSeparator();
     mnu_lopeta =
         add_item(mnu_tiedosto, "mnu_lopeta", QStringLiteral("End"), &MDIForm1::mnu_lopeta_Click);
     Mnu_asetukset = add_menu("Mnu_asetukset", QStringLiteral("Password"));
@@ -159,6 +166,26 @@ void MDIForm1::mnu_lopeta_Click() {
     if (shared_.message_box(this, QStringLiteral("Do you want to end Orlemund Tavrelon?"),
                             Buttons::OkCancel, Icon::None) == Answer::Ok)
         close();
+}
+
+void MDIForm1::mnu_kopio_Click() {
+    save_a_copy(shared_, this);
+}
+
+void MDIForm1::mnu_palautus_Click() {
+    // Typed texts belong to the data as it is now, which the restore keeps first.
+    suunnitelma* editor = shared_.plan_editor;
+    if (editor && editor->has_typed_changes() &&
+        shared_.message_box(this,
+                            QStringLiteral("Do you want to update changes you made in textfields?"),
+                            Buttons::YesNo) == Answer::Yes)
+        editor->Cmd_tallenna_Click();
+    if (!restore_an_earlier_copy(shared_, this)) return;
+    if (editor) {
+        show_aim(shared_);
+        load_targets(shared_);
+        shared_.texts_saved = true;
+    }
 }
 
 void MDIForm1::mnu_salasana_Click() {

@@ -28,6 +28,8 @@ public:
 
     QMdiArea* mdiArea;
     QMenu* mnu_tiedosto;
+    QAction* mnu_kopio;    // "Save a copy..."
+    QAction* mnu_palautus; // "Restore an earlier copy..."
     QAction* mnu_lopeta;
     QMenu* Mnu_asetukset;
     QAction* mnu_salasana;
@@ -41,6 +43,8 @@ public:
     int resize_count() const { return resize_count_; }
 
     void mnu_lopeta_Click();
+    void mnu_kopio_Click();
+    void mnu_palautus_Click();
     void mnu_salasana_Click();
     void mnu_teoriaa_Click();
     void mnu_kaytto_Click();

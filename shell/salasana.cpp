@@ -1,5 +1,6 @@
 #include "shell/salasana.h"
 #include "shell/colours.h"
+#include "shell/copies.h"
 #include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
@@ -92,15 +93,28 @@ void salasana::cmd_ok_Click() {
         repaint();
         setEnabled(false);
         decrypt_and_open_database(shared_);
+    } catch (const CryptoError& e) {
+        // The password opened the file's start but not the rest: damage, not a wrong password.
+        if (e.kind() != CryptoError::Kind::Damaged) return wrong_password();
+        set_screen_busy(false);
+        setEnabled(true); // the questions that follow are the dialog's own
+        if (!open_kept_copy_instead(shared_, this)) {
+            shared_.end_process(1);
+            done(Rejected);
+            return;
+        }
     } catch (const std::exception&) {
-        setEnabled(false);
-        set_screen_busy(true);
-        viivytys();
-        return;
+        return wrong_password();
     }
     set_screen_busy(false);
     hide();
     accept();
+}
+
+void salasana::wrong_password() {
+    setEnabled(false);
+    set_screen_busy(true);
+    viivytys();
 }
 
 void salasana::viivytys() {

@@ -44,6 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void wrong_password();
     Shared& shared_;
     int tick_count_ = 0;
     bool choosing_ = true;

@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -60,6 +61,15 @@ void Seams::end_process(int code) {
 
 QDate Seams::today() {
     return QDate::currentDate();
+}
+
+QDateTime Seams::now() {
+    return QDateTime::currentDateTime();
+}
+
+QString Seams::save_file_name(QWidget* parent, const QString& caption,
+                              const QString& default_path, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, default_path, filter);
 }
 
 bool Seams::open_url(const QUrl& url) {

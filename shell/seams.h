@@ -3,6 +3,7 @@
 // ending, wall-clock time passing and a browser opening. Every form reaches them through Seams.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -36,12 +37,17 @@ public:
     // version returns, so callers must return right after calling it.
     virtual void end_process(int code);
     virtual QDate today();
+    // The wall clock, for names of copies made now.
+    virtual QDateTime now();
     // Called after each step of a multi-step write (the first use) has reached the disk; the
     // program does nothing here, a test fails or copies the folder at that moment.
     virtual void checkpoint(const char* step) { (void)step; }
     // Hands a page to the user's browser through the desktop's URL handler. False when nothing
     // could take it; callers stay silent either way.
     virtual bool open_url(const QUrl& url);
+    // Asks where to save a file (QFileDialog::getSaveFileName); empty when cancelled.
+    virtual QString save_file_name(QWidget* parent, const QString& caption,
+                                   const QString& default_path, const QString& filter);
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
 };

@@ -45,6 +45,17 @@ public:
                        Icon icon) override;
     void end_process(int code) override;
     QDate today() override { return today_value; }
+    QDateTime now_value = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
+    QDateTime now() override { return now_value; }
+    // Save dialogs: the name each one answers with, in order (empty: cancelled); what they were
+    // asked, as "caption|default path|filter".
+    QStringList save_file_names;
+    QStringList save_dialogs;
+    QString save_file_name(QWidget*, const QString& caption, const QString& default_path,
+                           const QString& filter) override {
+        save_dialogs << caption + QLatin1Char('|') + default_path + QLatin1Char('|') + filter;
+        return save_file_names.isEmpty() ? QString() : save_file_names.takeFirst();
+    }
     // Runs at each step of a multi-step write; a test may fail the step or copy the folder.
     std::function<void(const char* step)> on_checkpoint;
     void checkpoint(const char* step) override {
