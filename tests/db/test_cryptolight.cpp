@@ -80,24 +80,32 @@ private slots:
     // Each damaged input must raise an error and leave an existing destination untouched.
     void damaged_input_raises_and_writes_no_plain_output_data() {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("another key") << "key";
-        QTest::newRow("key differing in letter case") << "case";
-        QTest::newRow("truncated in the last chunk") << "truncate";
-        QTest::newRow("cut at a chunk boundary") << "chunk";
-        QTest::newRow("bit flipped in the body") << "flip-body";
-        QTest::newRow("bit flipped in the salt") << "flip-salt";
-        QTest::newRow("bit flipped in the cost") << "flip-cost";
-        QTest::newRow("bytes appended") << "append";
+        QTest::addColumn<int>("kind");
+        // What the caller is told: a wrong key, damage behind a start the key opens, or neither.
+        using K = CryptoError::Kind;
+        QTest::newRow("another key") << "key" << int(K::WrongKey);
+        QTest::newRow("key differing in letter case") << "case" << int(K::WrongKey);
+        QTest::newRow("truncated in the last chunk") << "truncate" << int(K::Damaged);
+        QTest::newRow("cut at a chunk boundary") << "chunk" << int(K::Damaged);
+        QTest::newRow("cut inside the first chunk") << "cut-first" << int(K::Damaged);
+        QTest::newRow("cut right after the key check") << "cut-check" << int(K::Damaged);
+        QTest::newRow("bit flipped in the body") << "flip-body" << int(K::Damaged);
+        QTest::newRow("bit flipped in the first chunk") << "flip-first" << int(K::Damaged);
+        QTest::newRow("bit flipped in the key check") << "flip-check" << int(K::WrongKey);
+        QTest::newRow("bit flipped in the salt") << "flip-salt" << int(K::WrongKey);
+        QTest::newRow("bit flipped in the cost") << "flip-cost" << int(K::Other);
+        QTest::newRow("bytes appended") << "append" << int(K::Damaged);
         // A forged header must not make a login derive for seconds and gigabytes.
-        QTest::newRow("passes above what the program writes") << "ops-forged";
-        QTest::newRow("memory above what the program writes") << "mem-forged";
-        QTest::newRow("foreign file") << "foreign";
-        QTest::newRow("too short for a header") << "short";
-        QTest::newRow("unknown version") << "version";
-        QTest::newRow("missing file") << "missing";
+        QTest::newRow("passes above what the program writes") << "ops-forged" << int(K::Other);
+        QTest::newRow("memory above what the program writes") << "mem-forged" << int(K::Other);
+        QTest::newRow("foreign file") << "foreign" << int(K::Other);
+        QTest::newRow("cut inside the header") << "short" << int(K::Damaged);
+        QTest::newRow("unknown version") << "version" << int(K::Other);
+        QTest::newRow("missing file") << "missing" << int(K::Other);
     }
     void damaged_input_raises_and_writes_no_plain_output() {
         QFETCH(QString, damage);
+        QFETCH(int, kind);
         const QByteArray plain = random_bytes(150 * 1000);
         write_all(p("plain"), plain);
         CryptoLight c(KdfCost::minimal());
@@ -106,6 +114,7 @@ private slots:
         QByteArray sealed = read_all(p("sealed"));
         const int header = 6 + 1 + 8 + 8 + 16 + 24;
         const int sealed_chunk = 64 * 1024 + 17;
+        const int check = 17; // the key check before the chunks
         if (damage == "key")
             c.set_key(QStringLiteral("Passwore"));
         else if (damage == "case")
@@ -113,9 +122,18 @@ private slots:
         else if (damage == "truncate")
             sealed.chop(10);
         else if (damage == "chunk")
-            sealed.truncate(header + 2 * sealed_chunk);
+            sealed.truncate(header + check + 2 * sealed_chunk);
+        else if (damage == "cut-first")
+            sealed.truncate(header + check + 1000);
+        else if (damage == "cut-check")
+            sealed.truncate(header + check);
+        else if (damage == "flip-first")
+            sealed[header + check + 100] = char(sealed[header + check + 100] ^ 0x04);
+        else if (damage == "flip-check")
+            sealed[header + 3] = char(sealed[header + 3] ^ 0x04);
         else if (damage == "flip-body")
-            sealed[header + sealed_chunk + 100] = char(sealed[header + sealed_chunk + 100] ^ 0x04);
+            sealed[header + check + sealed_chunk + 100] =
+                char(sealed[header + check + sealed_chunk + 100] ^ 0x04);
         else if (damage == "flip-salt")
             sealed[6 + 1 + 16 + 3] = char(sealed[6 + 1 + 16 + 3] ^ 0x01);
         else if (damage == "flip-cost")
@@ -141,6 +159,11 @@ private slots:
         write_all(p("out"), "previous plain file");
         QVERIFY_THROWS_EXCEPTION(CryptoError, c.decrypt_file(p("sealed"), p("out")));
         QVERIFY_THROWS_EXCEPTION(CryptoError, c.check_file(p("sealed")));
+        try {
+            c.check_file(p("sealed"));
+        } catch (const CryptoError& e) {
+            QCOMPARE(int(e.kind()), kind);
+        }
         QCOMPARE(read_all(p("out")), QByteArray("previous plain file"));
         // No temporary plain file is left behind either.
         QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("out.tmp-*")}, QDir::Files),
