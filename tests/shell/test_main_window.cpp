@@ -225,8 +225,11 @@ void MainWindow::first_use_then_shutdown_then_login() {
     QStringList expected = installed;
     expected.removeAll(QStringLiteral("velkari.tk"));
     // The folder's lock file stays: deleting a lock file races with the next process taking it.
-    expected << QStringLiteral("velkari.tk_sal") << QStringLiteral("orlemund-tavrelon.lock");
+    // The seal the first use made is kept in backups/ by the end that replaced it.
+    expected << QStringLiteral("velkari.tk_sal") << QStringLiteral("orlemund-tavrelon.lock")
+             << QStringLiteral("backups");
     expected.sort();
+    QCOMPARE(QDir(folder.path("backups")).entryList(QDir::Files).size(), 1);
     QStringList now =
         QDir(folder.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     now.sort();
