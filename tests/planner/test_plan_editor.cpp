@@ -672,7 +672,12 @@ private slots:
         suunnitelma* editor = ts.shared.plan_editor;
         QVERIFY(editor);
         QCOMPARE(editor->parentWidget(), sub);
-        QCOMPARE(sub->geometry(), QRect(px(1050), px(1050), px(11000), px(6000)));
+        // It fills the main window's working area, and follows it.
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
+        area.resize(1600, 1000);
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
+        area.resize(1300, 800);
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
         QCOMPARE(sub->windowTitle(), QString());
         QVERIFY(!(sub->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         // No title bar: the editor starts right below the border.
