@@ -141,7 +141,9 @@ void Keyboard::tabbing_scrolls_the_focus_into_view() {
     QVERIFY(s.e().VScroll1->value() > 0);
     QVERIFY(s.visible_in_area(s.e().cmd_aikataulu));
     // And back up: the name of the first section comes into view again.
-    s.e().Text2->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.e().Text2));
     QVERIFY(s.visible_in_area(s.e().Text2));
 }
 

@@ -262,7 +262,8 @@ private slots:
                  QStringLiteral("select * from toiminta2 where tav_nro = ") + n);
         QCOMPARE(f.shared.rs_actions->record_count(), index == 2 ? 2 : 0);
         QCOMPARE(schedule_calls().draw_actions, 2);
-        QCOMPARE(schedule_calls().show_schedule_dates, 1);
+        // The chosen target's own dates, never those of the target shown before.
+        QCOMPARE(schedule_calls().show_schedule_dates, 2);
         QVERIFY(!f.shared.texts_saved);
     }
 

@@ -6,6 +6,7 @@
 #include "tests/schedule/schedule_fixture.h"
 #include "tests/support/modal.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
