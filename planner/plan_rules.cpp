@@ -47,6 +47,10 @@ int visible_length(const QString& text) {
     return count;
 }
 
+bool new_action_enabled(EditorState state, bool target_row) {
+    return state == EditorState::Browsing && target_row;
+}
+
 const Aim* aim_of(int category) {
     for (const Aim& a : aims)
         if (a.number == category) return &a;

@@ -55,6 +55,19 @@ inline int scrolled_top(int value) {
     return -scroll_step * value;
 }
 
+// What the editor shows, which decides the controls that act.
+enum class EditorState {
+    Browsing,         // a target of the aim is shown
+    EmptyAim,         // the aim has no targets
+    NewTargetPending, // New was pressed; Save stores the target, Cancel drops it
+    Nothing,          // even loading failed: nothing to act on
+};
+
+// "New action" acts on the target shown, which must be a stored one: never while a new target is
+// being entered (the action would go to the target shown before it), nor without a target row.
+// Whatever else happens to the window (a resize, a redraw) does not change this.
+bool new_action_enabled(EditorState state, bool target_row);
+
 // Targets, control tools and actions: names of at most this many characters.
 inline constexpr int max_name_length = 50;
 // Characters as the user sees them: "ä" typed as a + combining diaeresis is one.

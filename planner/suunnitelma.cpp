@@ -80,7 +80,7 @@ suunnitelma::suunnitelma(Shared& shared, QWidget* parent) : QWidget(parent), sha
 }
 
 suunnitelma::~suunnitelma() {
-    disconnect(focus_watch_);
+    delete focus_watch_;
     if (shared_.plan_editor == this) shared_.plan_editor = nullptr;
 }
 
@@ -118,6 +118,8 @@ void suunnitelma::apply_state(EditorState state) {
         enable(target_controls, false);
         break;
     }
+    cmd_aikataulu->setEnabled(
+        new_action_enabled(state, has_current_row(shared_.rs_targets.get())));
 }
 
 // ---- Loading and selecting targets ----
@@ -264,6 +266,7 @@ void suunnitelma::select_target(int index) {
     the(shared_.rs_actions).close();
     open_detail_sets(shared_.current_target);
     draw_actions(shared_);
+    show_schedule_dates(shared_);
 }
 
 void suunnitelma::Combo1_Change() {
@@ -319,6 +322,20 @@ void suunnitelma::cmd_uusi_Click() {
     hide_actions(shared_);
     apply_state(EditorState::NewTargetPending);
     shared_.period_known = false;
+    try {
+        // The new target has no tools, period or actions yet. The sets of the target shown before
+        // would otherwise come back with a redraw (a resize) or a report, under the new name.
+        RecordSet& tools = the(shared_.rs_tools);
+        tools.close();
+        tools.open(prefix(sql::no_tools), sql::no_target_number);
+        the(shared_.rs_period).close();
+        the(shared_.rs_actions).close();
+        open_detail_sets(0);
+    } catch (const DbError& e) {
+        recover_from(e);
+        return;
+    }
+    show_schedule_dates(shared_);
     Combo1->setFocus();
 }
 
@@ -371,6 +388,9 @@ void suunnitelma::show_saved_target(qint32 number) {
     the(shared_.rs_period).close();
     the(shared_.rs_actions).close();
     open_detail_sets(number);
+    // The saved target's own schedule: none yet for a new one, so "New action" asks for a period.
+    draw_actions(shared_);
+    show_schedule_dates(shared_);
 }
 
 void suunnitelma::Cmd_poista_Click() {

@@ -2,6 +2,8 @@
 // The plan editor: the child window in which the user works on the targets of one aim. It owns
 // no data: it shows the current rows of the shared record sets and writes through them.
 
+#include "planner/plan_rules.h"
+
 #include <QWidget>
 #include <optional>
 
@@ -19,14 +21,6 @@ namespace tav {
 
 struct Shared;
 class DbError;
-
-// What the editor shows, which decides the controls that act (apply_state).
-enum class EditorState {
-    Browsing,         // a target of the aim is shown
-    EmptyAim,         // the aim has no targets
-    NewTargetPending, // New was pressed; Save stores the target, Cancel drops it
-    Nothing,          // even loading failed: nothing to act on
-};
 
 class suunnitelma : public QWidget {
     Q_OBJECT
@@ -132,9 +126,9 @@ private:
     bool queried_ = false;
     bool unloaded_ = false;
     int wheel_rest_ = 0; // wheel movement short of a whole notch
-    // Cut in the destructor: QWidget's own destructor still moves the focus, and by then this
+    // Ended in the destructor: QWidget's own destructor still moves the focus, and by then this
     // is no longer a plan editor.
-    QMetaObject::Connection focus_watch_;
+    QObject* focus_watch_ = nullptr;
 };
 
 // Loads the targets of shared.current_category into the editor and shows the first.

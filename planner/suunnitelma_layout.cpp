@@ -97,6 +97,23 @@ public:
     }
 };
 
+// Keeps a child window the size of the area it lies in.
+class FillArea : public QObject {
+public:
+    FillArea(QWidget* child, QWidget* area) : QObject(child), child_(child), area_(area) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == area_ && event->type() == QEvent::Resize)
+            child_->setGeometry(area_->rect());
+        return false;
+    }
+
+private:
+    QWidget* child_;
+    QWidget* area_;
+};
+
 } // namespace
 
 void suunnitelma::build_controls() {
@@ -257,8 +274,9 @@ void suunnitelma::build_controls() {
     connect(VScroll2, &QScrollBar::valueChanged, this, &suunnitelma::VScroll2_Change);
     connect(MSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
             &suunnitelma::MSFlexGrid1_DblClick);
-    focus_watch_ = connect(qApp, &QApplication::focusChanged, this,
-                           [this](QWidget*, QWidget* now) { show_focused(now); });
+    // Only focus moved by the keyboard scrolls: a click on the tool list must land on the row
+    // under the pointer, and a double-click there must open that row.
+    focus_watch_ = on_keyboard_focus(Picture1, [this](QWidget* now) { show_focused(now); });
 }
 
 // ---- Layout and scrolling ----
@@ -379,7 +397,11 @@ QMdiSubWindow* show_plan_editor(Shared& shared, QMdiArea& area) {
     auto* style = new NoTitleBar;
     style->setParent(sub);
     sub->setStyle(style);
-    sub->setGeometry(px(1050), px(1050), px(11000), px(6000));
+    // The editor fills the main window's working area, and keeps filling it when the main window
+    // is resized or maximized, so the plan shows as much as the screen allows.
+    QWidget* client = area.viewport();
+    sub->setGeometry(client->rect());
+    client->installEventFilter(new FillArea(sub, client));
     sub->show();
     return sub;
 }

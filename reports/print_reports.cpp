@@ -67,9 +67,6 @@ bool print_schedule(Shared& shared, QWidget* parent) {
     ScheduleReport report;
     report.aim = editor->lbl_paamaara->text();
     report.target = editor->Combo1->currentText();
-    const QLabel* dates[] = {editor->Label8, editor->Label9, editor->Label10, editor->Label11};
-    for (int i = 0; i < 4; ++i)
-        report.axis[i] = dates[i]->text();
     try {
         read_schedule_rows(shared, report);
     } catch (const DbError& e) {

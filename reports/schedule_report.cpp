@@ -1,6 +1,7 @@
 #include "reports/schedule_report.h"
 
 #include "printlib/zorlprint_interface.h"
+#include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
 #include "shell/shared.h"
 
@@ -150,8 +151,14 @@ ZorlStatus draw_schedule(const ScheduleLayout& layout, ZorlPrintJob& job) {
 
 void read_schedule_rows(Shared& shared, ScheduleReport& report) {
     report.actions.clear();
+    report.axis = {};
     const RecordSet* period = shared.rs_period.get();
     if (!period || !period->has_row()) return;
+    // The axis is the period's own, by the same rule as the plan editor's labels: never what
+    // some label happens to hold.
+    if (const auto marks = period_axis(period))
+        for (int i = 0; i < 4; ++i)
+            report.axis[i] = short_date((*marks)[i]);
     report.period_start = period->value(QStringLiteral("alk_aika")).toDate();
     report.period_days = int(period->value(QStringLiteral("kesto")).toLongLong());
     shared.view_days = report.period_days;

@@ -2,6 +2,7 @@
 
 #include "db/schema.h"
 #include "schedule/aikataulu.h"
+#include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
 #include "schedule/tark_vali2.h"
 #include "shell/shared.h"
@@ -124,8 +125,9 @@ void draw_actions(Shared& shared) {
         shared.period_known = false;
         return;
     }
+    // "New action" is the plan editor's to enable: a redraw must not enable it for a target that
+    // is not the one shown (a new target being entered).
     shared.period_known = true;
-    if (v.new_action) v.new_action->setEnabled(true);
     if (!v.panel) return;
 
     const QDate s = period->value(QStringLiteral("alk_aika")).toDate();
@@ -150,21 +152,29 @@ void draw_actions(Shared& shared) {
 
 void show_schedule_dates(Shared& shared) {
     ++schedule_calls().show_schedule_dates;
-    if (!shared.period_known) return;
-    const RecordSet* period = shared.rs_period.get();
-    if (!has_current_row(period)) return;
     ScheduleView& v = shared.schedule;
-    for (const auto& label : v.dates)
-        if (label) label->show();
+    // The dates under the bars are always the shown target's: another target's never stay.
+    const auto marks = period_axis(shared.rs_period.get());
+    if (!shared.period_known || !marks) {
+        for (const auto& label : v.dates)
+            if (label) label->hide();
+        return;
+    }
+    const RecordSet* period = shared.rs_period.get();
     shared.view_days = int(period->value(QStringLiteral("kesto")).toLongLong());
     shared.view_start = period->value(QStringLiteral("alk_aika")).toDate();
-    const auto marks = date_marks(shared.view_start, shared.view_days);
     for (int i = 0; i < 4; ++i)
-        if (v.dates[i]) v.dates[i]->setText(short_date(marks[i]));
+        if (v.dates[i]) {
+            v.dates[i]->setText(short_date((*marks)[i]));
+            v.dates[i]->show();
+        }
     fit_date_labels(v);
 }
 
 void cmd_aikataulu_Click(Shared& shared) {
+    // Only from the button as the plan editor enables it: never for a target not yet stored.
+    const ScheduleView& v = shared.schedule;
+    if (v.new_action && !v.new_action->isEnabled()) return;
     try {
         if (shared.period_known)
             open_new_action(shared);

@@ -26,6 +26,11 @@ void reread(RecordSet& rs, const char* sql, qint64 target, qint64 key = 0) {
 
 } // namespace
 
+std::optional<std::array<QDate, 4>> period_axis(const RecordSet* period) {
+    if (!has_current_row(period)) return std::nullopt;
+    return schedule_axis(true, period->value(col_alk_aika).toDate(), period->value(col_kesto));
+}
+
 void store_period(Shared& shared, const QDate& start, int choice) {
     RecordSet& period = the(shared.rs_period);
     RecordSet& targets = the(shared.rs_targets);

@@ -5,10 +5,16 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
+#include <optional>
 
 namespace tav {
 
 struct Shared;
+class RecordSet;
+
+// The axis dates of the period on which rs_period stands (schedule_axis): none without a row.
+std::optional<std::array<QDate, 4>> period_axis(const RecordSet* period);
 
 // Stores the shown target's period (tav_nro from rs_targets' current row): first day, its length
 // for the choice, and the choice. The row stays current in rs_period; period_known becomes True.

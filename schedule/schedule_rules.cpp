@@ -35,6 +35,18 @@ std::array<QDate, 4> date_marks(const QDate& s, int n) {
     return {s, s.addDays(floor_div(n, 3)), s.addDays(floor_div(2 * qint64(n), 3)), s.addDays(n)};
 }
 
+std::optional<std::array<QDate, 4>> schedule_axis(bool has_period, const QDate& start,
+                                                  const QVariant& days) {
+    if (!has_period || !start.isValid() || days.isNull()) return std::nullopt;
+    bool number = false;
+    const qlonglong n = days.toLongLong(&number);
+    // A length the calendar cannot hold is as unreadable as none.
+    if (!number || n < 0 || n > 1'000'000) return std::nullopt;
+    const auto marks = date_marks(start, int(n));
+    if (!marks[3].isValid()) return std::nullopt;
+    return marks;
+}
+
 float place_exact(int w, int days, int n) {
     if (n == 0) return 0;
     return float(w) * float(days) / float(n);

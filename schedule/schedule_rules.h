@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
+#include <optional>
 
 namespace tav {
 
@@ -43,6 +45,12 @@ int floor_div(qint64 numerator, qint64 denominator);
 
 // The four dates that label a period of first day s and n days: s, its thirds and its end.
 std::array<QDate, 4> date_marks(const QDate& s, int n);
+
+// The dates a target's schedule shows under its bars, the same four marks wherever they appear
+// (the plan editor's labels, the printed schedule): those of the target's own period, or none
+// when it has no period row or its row has no readable first day or length.
+std::optional<std::array<QDate, 4>> schedule_axis(bool has_period, const QDate& start,
+                                                  const QVariant& days);
 
 // A date d days from the period start on a drawing w wide, for a period of n days: exact in
 // single precision (the plan editor's bars), and rounded down (the action editor's bar). Both

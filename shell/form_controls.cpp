@@ -1,6 +1,8 @@
 #include "shell/form_controls.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -36,7 +38,39 @@ protected:
     }
 };
 
+class KeyboardFocusWatch : public QObject {
+public:
+    KeyboardFocusWatch(QWidget* area, std::function<void(QWidget*)> show)
+        : QObject(area), area_(area), show_(std::move(show)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            is_keyboard_focus(static_cast<QFocusEvent*>(event)->reason())) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && area_->isAncestorOf(w)) show_(w);
+        }
+        return false;
+    }
+
+private:
+    QWidget* area_;
+    std::function<void(QWidget*)> show_;
+};
+
 } // namespace
+
+bool is_keyboard_focus(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+QObject* on_keyboard_focus(QWidget* area, std::function<void(QWidget*)> show) {
+    // The focus event carries its reason; the application's focus signal does not.
+    auto* watch = new KeyboardFocusWatch(area, std::move(show));
+    qApp->installEventFilter(watch);
+    return watch;
+}
 
 EnterButton::EnterButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setAutoDefault(false);

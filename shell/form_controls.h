@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
+#include <functional>
 
 class QDateEdit;
 
@@ -37,6 +38,14 @@ EnterButton* make_enter_button(QWidget* parent, const char* name, const QString&
                                const QRect& geometry);
 // Takes the wheel only while the control has the focus.
 void ignore_wheel_unless_focused(QWidget* control);
+// Focus that the keyboard moved (Tab, Shift+Tab, a shortcut). A mouse click, a window being
+// activated or the program setting the focus is not.
+bool is_keyboard_focus(Qt::FocusReason reason);
+// Calls `show` with each control inside `area` that takes the focus from the keyboard, so the
+// area can scroll it into view; a click must never scroll what the user is pointing at away.
+// Deleting the returned watch ends it.
+QObject* on_keyboard_focus(QWidget* area, std::function<void(QWidget*)> show);
+
 // A date picker with a calendar drop-down showing the system's short date format.
 QDateEdit* make_date_picker(QWidget* parent, const char* name, const QRect& geometry);
 

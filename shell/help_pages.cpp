@@ -36,6 +36,10 @@ QUrl help_page_url(const QUrl& site, const QString& path) {
     return site.resolved(QUrl(page));
 }
 
+QString site_caption() {
+    return QStringLiteral("Help pages: Help menu \u2192 Orlemund Tavrelon help");
+}
+
 void open_help_page(Shared& shared, const QString& path) {
     // Whatever happens in the browser or the desktop stays there.
     shared.seams->open_url(help_page_url(help_site(), path));

@@ -25,6 +25,9 @@ QString find_help_dir(const QStringList& dirs);
 QUrl help_site(const QStringList& dirs = help_dirs());
 // The site's address followed by path; the empty path is the front page.
 QUrl help_page_url(const QUrl& site, const QString& path);
+// The site as the about board names it: a short text a person reads, never a folder of the build
+// or of a temporary installation.
+QString site_caption();
 // Hands the page to the user's browser. Nothing is shown when no browser takes it.
 void open_help_page(Shared& shared, const QString& path);
 

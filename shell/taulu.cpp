@@ -79,7 +79,7 @@ taulu::taulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared)
     Label7->hide();
     Label_nimi->hide();
 
-    Label8 = board_label(this, "Label8", help_site().toString(), px_rect(240, 3720, 6720, 420));
+    Label8 = board_label(this, "Label8", site_caption(), px_rect(240, 3720, 6720, 420));
     Label8->setFont(form_font(*Label8, 8.25, false));
 
     // Labels pass their clicks on to the board; the board decides which of them close it.

@@ -62,6 +62,7 @@ private slots:
     void keys_on_a_grid_row_open_its_tool_data();
     void keys_on_a_grid_row_open_its_tool();
     void tabbing_scrolls_the_focus_into_view();
+    void a_click_never_scrolls_the_row_away();
     void the_scroll_bar_reaches_the_last_section();
     void one_notch_is_one_unit_over_either_bar_data();
     void one_notch_is_one_unit_over_either_bar();
@@ -140,8 +141,33 @@ void Keyboard::tabbing_scrolls_the_focus_into_view() {
     QVERIFY(s.e().VScroll1->value() > 0);
     QVERIFY(s.visible_in_area(s.e().cmd_aikataulu));
     // And back up: the name of the first section comes into view again.
-    s.e().Text2->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.e().Text2));
     QVERIFY(s.visible_in_area(s.e().Text2));
+}
+
+// A click gives the list the focus without scrolling it from under the pointer, so the second
+// click of a double-click lands on the same row and opens it.
+void Keyboard::a_click_never_scrolls_the_row_away() {
+    ShownEditor s;
+    QTableWidget* grid = s.e().MSFlexGrid1;
+    QVERIFY(!s.visible_in_area(grid)); // the list runs past the bottom of the area
+    const QPoint row0 = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, row0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    QCOMPARE(s.e().VScroll1->value(), 0);
+    QString opened_with;
+    on_next_modal([&opened_with](QWidget* w) {
+        auto* d = qobject_cast<ohj_valineet*>(w);
+        QVERIFY(d);
+        opened_with = d->Text1->text();
+        d->reject();
+    });
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row0);
+    QCOMPARE(modal_failures(), 0);
+    QCOMPARE(opened_with, QStringLiteral("Morning runs"));
+    QCOMPARE(s.e().VScroll1->value(), 0);
 }
 
 void Keyboard::the_scroll_bar_reaches_the_last_section() {

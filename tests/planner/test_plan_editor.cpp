@@ -262,7 +262,8 @@ private slots:
                  QStringLiteral("select * from toiminta2 where tav_nro = ") + n);
         QCOMPARE(f.shared.rs_actions->record_count(), index == 2 ? 2 : 0);
         QCOMPARE(schedule_calls().draw_actions, 2);
-        QCOMPARE(schedule_calls().show_schedule_dates, 1);
+        // The chosen target's own dates, never those of the target shown before.
+        QCOMPARE(schedule_calls().show_schedule_dates, 2);
         QVERIFY(!f.shared.texts_saved);
     }
 
@@ -672,7 +673,12 @@ private slots:
         suunnitelma* editor = ts.shared.plan_editor;
         QVERIFY(editor);
         QCOMPARE(editor->parentWidget(), sub);
-        QCOMPARE(sub->geometry(), QRect(px(1050), px(1050), px(11000), px(6000)));
+        // It fills the main window's working area, and follows it.
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
+        area.resize(1600, 1000);
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
+        area.resize(1300, 800);
+        QCOMPARE(sub->geometry(), area.viewport()->rect());
         QCOMPARE(sub->windowTitle(), QString());
         QVERIFY(!(sub->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         // No title bar: the editor starts right below the border.

@@ -92,6 +92,29 @@ private slots:
         QCOMPARE(name_too_long(name), too_long);
     }
 
+    // "New action" belongs to a stored target that is shown; a new one being entered has none
+    // to hang an action on, whatever row the target set still stands on.
+    void when_new_action_acts_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("target_row");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("a target shown") << int(EditorState::Browsing) << true << true;
+        QTest::newRow("shown, but the set has no row") << int(EditorState::Browsing) << false
+                                                       << false;
+        QTest::newRow("aim without targets") << int(EditorState::EmptyAim) << false << false;
+        QTest::newRow("new target, previous row current")
+            << int(EditorState::NewTargetPending) << true << false;
+        QTest::newRow("new target, no row") << int(EditorState::NewTargetPending) << false
+                                            << false;
+        QTest::newRow("loading failed") << int(EditorState::Nothing) << true << false;
+    }
+    void when_new_action_acts() {
+        QFETCH(int, state);
+        QFETCH(bool, target_row);
+        QFETCH(bool, enabled);
+        QCOMPARE(new_action_enabled(EditorState(state), target_row), enabled);
+    }
+
     void aims_are_a_closed_set() {
         for (int n : {0, 7, -1})
             QVERIFY(!aim_of(n));

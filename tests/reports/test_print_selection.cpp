@@ -1,6 +1,7 @@
 // The print selection from the plan editor's Print button, the plan report through the print
 // object and the schedule report drawn on the page; jobs go to a PDF file read back here.
 
+#include "schedule/schedule_rules.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QComboBox>
@@ -115,6 +116,12 @@ private slots:
         f.action(QStringLiteral("A long name near the end of December"), s.addDays(340), 25);
         f.load();
         f.shared.view_days = 0;
+        // The printed axis is the period's own, whatever the editor's labels hold.
+        for (QLabel* l : {f.editor->Label8, f.editor->Label9, f.editor->Label10, f.editor->Label11})
+            l->setText(QStringLiteral("1 Jan 1999"));
+        QStringList period_marks;
+        for (const QDate& m : date_marks(s, 365))
+            period_marks << short_date(m);
         const QString pdf = f.print_to_pdf();
 
         f.press_print("Option2", "cmd_ok");
@@ -130,9 +137,7 @@ private slots:
         QCOMPARE(lines.mid(0, 5),
                  (QStringList{"The aim: Livelihood and career", "The target: Marathon",
                               "Whole year", "From July", "A long name near the end of December"}));
-        QCOMPARE(lines[5], QStringList({f.editor->Label8->text(), f.editor->Label9->text(),
-                                        f.editor->Label10->text(), f.editor->Label11->text()})
-                               .join(u' '));
+        QCOMPARE(lines[5], period_marks.join(u' '));
         // Word boxes in points (20 twips).
         auto word = [&](const QString& text) {
             for (const PdfWord& w : pages[0].words)

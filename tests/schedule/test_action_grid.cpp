@@ -6,6 +6,7 @@
 #include "tests/schedule/schedule_fixture.h"
 #include "tests/support/modal.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
@@ -190,6 +191,89 @@ private slots:
         QVERIFY(seen);
         QVERIFY(f.shared.new_action_mode);
         QCOMPARE(f.count(QStringLiteral("toiminta2")), 0);
+    }
+
+    // The dates under the bars are those of the target shown, however it came to be shown.
+    void each_target_shows_its_own_dates() {
+        ScheduleFixture f;
+        f.period(QDate(2013, 3, 1), 0); // Marathon: 1 month
+        const qint32 second = add_target(f.shared, 1, QStringLiteral("Second"));
+        exec_sql(f.shared, QStringLiteral("INSERT INTO tark_vali2 (tav_nro, alk_aika, kesto, "
+                                          "kesto_c) VALUES (%1, '2014-06-10', 365, 3)")
+                               .arg(second));
+        add_target(f.shared, 1, QStringLiteral("Without period"));
+        f.load();
+        const auto shown = [&] {
+            QStringList texts;
+            for (const auto& l : f.shared.schedule.dates)
+                texts << (l->isHidden() ? QStringLiteral("-") : l->text());
+            return texts;
+        };
+        const QStringList marathon{"1 Mar 2013", "11 Mar 2013", "21 Mar 2013", "1 Apr 2013"};
+        const QStringList second_marks{"10 Jun 2014", "9 Oct 2014", "8 Feb 2015", "10 Jun 2015"};
+        const QStringList none{"-", "-", "-", "-"};
+        const auto choose = [&](int index) {
+            f.editor->Combo1->setCurrentIndex(index);
+            emit f.editor->Combo1->activated(index);
+        };
+        QCOMPARE(shown(), marathon);
+        choose(1);
+        QCOMPARE(shown(), second_marks);
+        QCOMPARE(f.shared.view_start, QDate(2014, 6, 10));
+        choose(2);
+        QCOMPARE(shown(), none);
+        choose(0);
+        QCOMPARE(shown(), marathon);
+        // Save stays on the target and on its dates; a new target has none until it gets one.
+        choose(1);
+        f.editor->Cmd_tallenna->click();
+        QCOMPARE(shown(), second_marks);
+        f.editor->cmd_uusi->click();
+        QCOMPARE(shown(), none);
+        f.editor->Combo1->setEditText(QStringLiteral("Fresh"));
+        f.editor->Cmd_tallenna->click();
+        QCOMPARE(shown(), none);
+        QVERIFY(!f.shared.period_known);
+    }
+
+    // While a new target is entered nothing of the target shown before comes back, whatever the
+    // window does; once saved, its first action asks for its period.
+    void new_target_takes_nothing_from_the_previous_one() {
+        ScheduleFixture f;
+        f.period(QDate(2013, 3, 1), 0);
+        f.action(QStringLiteral("Train"), QDate(2013, 3, 1), 10);
+        f.load();
+        f.editor->resize(px(11000), px(6000));
+        f.editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.editor.get()));
+        QCOMPARE(f.shown_names().size(), 1);
+
+        f.editor->cmd_uusi->click();
+        for (int width : {px(12000), px(16000), px(11000)}) {
+            f.editor->resize(width, px(7000));
+            QVERIFY(f.shown_names().isEmpty());
+            QVERIFY(!f.editor->cmd_aikataulu->isEnabled());
+            QVERIFY(!f.shared.period_known);
+            for (const auto& l : f.shared.schedule.dates)
+                QVERIFY(l->isHidden());
+        }
+        // Not even a call past the disabled button opens anything.
+        cmd_aikataulu_Click(f.shared);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        f.editor->Combo1->setEditText(QStringLiteral("Fresh"));
+        f.editor->Cmd_tallenna->click();
+        QVERIFY(f.editor->cmd_aikataulu->isEnabled());
+        QString opened;
+        on_next_modal([&](QWidget* w) {
+            opened = QString::fromLatin1(w->metaObject()->className());
+            w->close();
+        });
+        f.editor->cmd_aikataulu->click();
+        QCOMPARE(modal_failures(), 0);
+        QCOMPARE(opened, QStringLiteral("tav::Tark_vali2"));
+        QCOMPARE(f.count(QStringLiteral("toiminta2")), 1);
+        QCOMPARE(f.count(QStringLiteral("tark_vali2")), 1);
     }
 };
 

@@ -79,6 +79,47 @@ private slots:
         QCOMPARE(shown, marks);
     }
 
+    // Which dates stand under a target's bars: its own period's marks, or none at all.
+    void dates_a_target_shows_data() {
+        QTest::addColumn<bool>("has_period");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QVariant>("days");
+        QTest::addColumn<QStringList>("shown"); // empty: the labels are hidden
+        QTest::newRow("1 month from 1 Mar 2013")
+            << true << d(2013, 3, 1) << QVariant(31)
+            << QStringList{"1 Mar 2013", "11 Mar 2013", "21 Mar 2013", "1 Apr 2013"};
+        QTest::newRow("length stored as text")
+            << true << d(2013, 1, 31) << QVariant(QStringLiteral("28"))
+            << QStringList{"31 Jan 2013", "9 Feb 2013", "18 Feb 2013", "28 Feb 2013"};
+        QTest::newRow("a period of no days")
+            << true << d(2013, 3, 1) << QVariant(0)
+            << QStringList{"1 Mar 2013", "1 Mar 2013", "1 Mar 2013", "1 Mar 2013"};
+        QTest::newRow("80 years")
+            << true << d(2013, 1, 15) << QVariant(29220)
+            << QStringList{"15 Jan 2013", "16 Sep 2039", "17 May 2066", "15 Jan 2093"};
+        QTest::newRow("no period row") << false << d(2013, 3, 1) << QVariant(31) << QStringList{};
+        QTest::newRow("no first day") << true << QDate() << QVariant(31) << QStringList{};
+        QTest::newRow("no length") << true << d(2013, 3, 1) << QVariant() << QStringList{};
+        QTest::newRow("unreadable length")
+            << true << d(2013, 3, 1) << QVariant(QStringLiteral("x")) << QStringList{};
+        QTest::newRow("negative length") << true << d(2013, 3, 1) << QVariant(-5) << QStringList{};
+        QTest::newRow("beyond any calendar")
+            << true << d(2013, 3, 1) << QVariant(qint64(1) << 40) << QStringList{};
+    }
+    void dates_a_target_shows() {
+        QFETCH(bool, has_period);
+        QFETCH(QDate, start);
+        QFETCH(QVariant, days);
+        QFETCH(QStringList, shown);
+        const auto axis = schedule_axis(has_period, start, days);
+        QStringList texts;
+        if (axis)
+            for (const QDate& m : *axis)
+                texts << short_date(m);
+        QCOMPARE(texts, shown);
+        QCOMPARE(axis.has_value(), !shown.isEmpty());
+    }
+
     void placement_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("days");

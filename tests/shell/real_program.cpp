@@ -156,10 +156,8 @@ QString RealProgram::wait_for_window(const QString& title, const QStringList& ex
     return {};
 }
 
-namespace {
-
 // Gives the window the keyboard and lets the program see it take it before keys arrive.
-void focus(const QString& window) {
+void focus_window(const QString& window) {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     QDeadlineTimer deadline(3000);
     while (!deadline.hasExpired() &&
@@ -168,24 +166,27 @@ void focus(const QString& window) {
     pause_ms(150);
 }
 
-void keys(const QStringList& names) {
+void press_keys(const QStringList& names) {
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} +
             names);
 }
 
-void type(const QString& text) {
+void type_text(const QString& text) {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
 }
 
 // Positions in the main window (pixels at the X server's 96 dpi), from the layout of the menu bar
 // and of the plan editor's button row.
-void click(const QString& window, int x, int y) {
+void click_at(const QString& window, int x, int y) {
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
              QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     pause_ms(150);
 }
+namespace {
+
 constexpr int file_menu_x = 20, file_menu_y = 8;
-constexpr int new_button_x = 113, save_button_x = 194, buttons_y = 100;
+// The plan editor fills the main window's working area, right below the menu bar.
+constexpr int new_button_x = 43, save_button_x = 124, buttons_y = 30;
 
 } // namespace
 
@@ -194,9 +195,9 @@ QString RealProgram::log_in_to_main_window(const QString& password, bool* recove
     if (recovered) *recovered = false;
     const QString login = wait_for_dialog();
     if (login.isEmpty()) return {};
-    focus(login);
-    type(password);
-    keys({QStringLiteral("Tab"), QStringLiteral("space")}); // Enter never submits the login
+    focus_window(login);
+    type_text(password);
+    press_keys({QStringLiteral("Tab"), QStringLiteral("space")}); // Enter never submits the login
     QStringList seen{login};
     for (;;) {
         // The message about a recovered run comes before the main window shows; the aim
@@ -204,13 +205,13 @@ QString RealProgram::log_in_to_main_window(const QString& password, bool* recove
         const QString next = wait_for_dialog(seen);
         if (next.isEmpty()) return {};
         seen << next;
-        focus(next);
+        focus_window(next);
         if (windows(main_title).isEmpty()) {
             if (recovered) *recovered = true;
-            keys({QStringLiteral("Return")});
+            press_keys({QStringLiteral("Return")});
             continue;
         }
-        keys({QStringLiteral("space")}); // the first aim has the focus
+        press_keys({QStringLiteral("space")}); // the first aim has the focus
         break;
     }
     // The aim selection is gone and the targets are loaded once no dialog is left.
@@ -222,26 +223,26 @@ QString RealProgram::log_in_to_main_window(const QString& password, bool* recove
 }
 
 void RealProgram::save_new_target(const QString& main_window, const QString& name, bool save) {
-    focus(main_window);
-    click(main_window, new_button_x, buttons_y);
-    type(name);
-    if (save) click(main_window, save_button_x, buttons_y);
+    focus_window(main_window);
+    click_at(main_window, new_button_x, buttons_y);
+    type_text(name);
+    if (save) click_at(main_window, save_button_x, buttons_y);
 }
 
 bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
-    focus(main_window);
+    focus_window(main_window);
     const QStringList before = dialogs();
-    click(main_window, file_menu_x, file_menu_y);
-    keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    click_at(main_window, file_menu_x, file_menu_y);
+    press_keys({QStringLiteral("Down"), QStringLiteral("Return")});
     const QString question = wait_for_dialog(before, 10000);
     if (question.isEmpty()) return false;
-    focus(question);
-    keys({QStringLiteral("Return")}); // OK is the default button
+    focus_window(question);
+    press_keys({QStringLiteral("Return")}); // OK is the default button
     if (!texts_pending) return true;
     const QString save_question = wait_for_dialog(before + QStringList{question}, 10000);
     if (save_question.isEmpty()) return false;
-    focus(save_question);
-    keys({QStringLiteral("y")}); // Yes
+    focus_window(save_question);
+    press_keys({QStringLiteral("y")}); // Yes
     return true;
 }
 

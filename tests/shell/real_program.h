@@ -75,6 +75,14 @@ int unnamed_files_open(qint64 pid, const QString& folder, qint64 min_bytes = 0);
 // Files in `folder`, named or not, of at least `min_bytes` that the process has open for writing.
 int files_being_written(qint64 pid, const QString& folder, qint64 min_bytes);
 
+// Gives the window the keyboard and waits until the program has seen it take it.
+void focus_window(const QString& window);
+// Key names as xdotool knows them ("Tab", "shift+Tab", "Return"), one after another.
+void press_keys(const QStringList& names);
+void type_text(const QString& text);
+// A left click at x, y of the window (pixels).
+void click_at(const QString& window, int x, int y);
+
 // Runs xdotool; returns its standard output.
 QString xdotool(const QStringList& args, int timeout_ms = 10000);
 

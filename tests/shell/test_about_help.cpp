@@ -101,7 +101,11 @@ void AboutHelp::board_names_the_user() {
     QCOMPARE(org->isVisible(), organisation_shown);
     QCOMPARE(label7->text(), QStringLiteral("Organization:"));
     if (organisation_shown) QCOMPARE(org->text(), QStringLiteral("Acme Works"));
-    QCOMPARE(board.findChild<QLabel*>("Label8")->text(), help_site().toString());
+    // The site is named in words, never by a folder of the build or of a temporary copy.
+    const QString site = board.findChild<QLabel*>("Label8")->text();
+    QCOMPARE(site, site_caption());
+    QVERIFY2(!site.contains(u'/') && !site.contains(QLatin1String("file:")), qPrintable(site));
+    QVERIFY(site.contains(QLatin1String("Orlemund Tavrelon help")));
     // Every text fits its label.
     for (QLabel* l : board.findChildren<QLabel*>()) {
         if (l->text().isEmpty()) continue;
