@@ -201,8 +201,8 @@ private slots:
             << true << day << "28" << int(Qt::Key_Return)
             << "Start time of the action can't be after end time of the action!"
             << QDate(2013, 3, 10);
-        QTest::newRow("start 12, then the arrow steps to 13")
-            << true << day << "12" << int(Qt::Key_Up) << "" << QDate(2013, 3, 13);
+        QTest::newRow("start 1, then the arrow steps to 2")
+            << true << day << "1" << int(Qt::Key_Up) << "" << QDate(2013, 3, 2);
         QTest::newRow("start a month back, by the arrow")
             << true << month << "" << int(Qt::Key_Down)
             << "Start time of the action can't be before start time of the view period!"

@@ -21,7 +21,8 @@ void run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     QVERIFY2(p.waitForFinished(10000) && p.exitCode() == 0,
-             qPrintable(program + u' ' + args.join(u' ') + u": " + p.readAllStandardError()));
+             qPrintable(program + u' ' + args.join(u' ') + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
 void xdotool(const QStringList& args) {
@@ -36,12 +37,12 @@ bool window_manager_running() {
 }
 
 // A real left click on the picker's text at character position `pos`, between two characters.
-void click_into(DatePicker* picker, int pos) {
+void click_into(QDateEdit* picker, int pos) {
     QLineEdit* edit = picker->findChild<QLineEdit*>();
     QVERIFY(edit);
     const int old = edit->cursorPosition();
     edit->setCursorPosition(pos);
-    QPoint at = edit->cursorRect().center();
+    QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     edit->setCursorPosition(old);
     at = edit->mapToGlobal(at);
     xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
