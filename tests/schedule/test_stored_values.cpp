@@ -11,6 +11,7 @@
 #include "tests/support/modal.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>

@@ -6,6 +6,7 @@
 #include "shell/form_controls.h"
 #include "tests/schedule/schedule_fixture.h"
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
