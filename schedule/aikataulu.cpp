@@ -3,13 +3,13 @@
 #include "schedule/action_grid.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
+#include "schedule/tark_vali2.h"
 #include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +35,16 @@ const QString remove_question = QStringLiteral("Do you want to remove this actio
 const QString lengthen_question = QStringLiteral(
     "After lengthening of time period you can't shorten it back. Do you want to continue?");
 const QString lengthen_only = QStringLiteral("View period can lengthened only.");
+
+const QString period_unreadable =
+    QStringLiteral("The stored time period of this target cannot be read. Set the time period "
+                   "again, or press Cancel to leave it as it is.");
+const QString choice_unreadable =
+    QStringLiteral("The stored duration of this target's view period is not one of the choices. "
+                   "Choose a duration to store it again; otherwise it is left as it is.");
+const QString action_unreadable =
+    QStringLiteral("The stored dates of this action cannot be read. They are left as they are "
+                   "unless you set new ones and press Ok.");
 
 const QString col_alk_aika = QStringLiteral("alk_aika");
 const QString col_kesto = QStringLiteral("kesto");
@@ -147,8 +157,8 @@ Aikataulu::Aikataulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(DTPicker2, &QDateEdit::dateChanged, this, &Aikataulu::DTPicker2_Change);
-    connect(DTPicker3, &QDateEdit::dateChanged, this, &Aikataulu::DTPicker3_Change);
+    connect(DTPicker2, &DatePicker::dateCommitted, this, &Aikataulu::DTPicker2_Change);
+    connect(DTPicker3, &DatePicker::dateCommitted, this, &Aikataulu::DTPicker3_Change);
     connect(UpDown1, &QSpinBox::valueChanged, this, &Aikataulu::UpDown1_Change);
     connect(UpDown2, &QSpinBox::valueChanged, this, &Aikataulu::UpDown2_Change);
     connect(Combo1, &QComboBox::currentIndexChanged, this, &Aikataulu::Combo1_Click);
@@ -168,9 +178,8 @@ void Aikataulu::showEvent(QShowEvent* event) {
 
 // ---- Filling ----
 
-void Aikataulu::write_picker(QDateEdit* picker, const QDate& date) {
-    const QSignalBlocker quiet(picker);
-    picker->setDate(date);
+void Aikataulu::write_picker(DatePicker* picker, const QDate& date) {
+    picker->put_date(date);
 }
 
 void Aikataulu::write_marks(const QDate& start, int days) {
@@ -201,9 +210,10 @@ void Aikataulu::prepare_new_action() {
     shared_.editor_loading = true;
     const RecordSet* period = shared_.rs_period.get();
     const bool has_period = has_current_row(period);
+    const StoredPeriod stored = has_period ? read_period(*period) : StoredPeriod{};
     if (has_period) {
-        shared_.view_start = period->value(col_alk_aika).toDate();
-        shared_.view_days = int(period->value(col_kesto).toLongLong());
+        shared_.view_start = stored.start;
+        shared_.view_days = stored.days;
     }
     const QDate end = shared_.view_start.addDays(shared_.view_days);
     alka_pvm->setText(short_date(shared_.view_start));
@@ -215,10 +225,12 @@ void Aikataulu::prepare_new_action() {
     write_marks(shared_.view_start, shared_.view_days);
     Shape1->setGeometry(0, px(bar_top), Frame1->width(), px(bar_height));
     set_caption();
-    fill_choices(has_period ? int(period->value(col_kesto_c).toLongLong()) : 0);
-    lbl_kesto->setText(Combo1->currentText());
+    fill_choices(has_period ? stored.choice : 0);
+    lbl_kesto->setText(Combo1->currentIndex() >= 0 ? Combo1->currentText()
+                                                  : duration_text(shared_.view_start, end));
     set_spinners();
     shared_.editor_loading = false;
+    if (has_period && !stored.choice_readable()) shared_.message_box(this, choice_unreadable);
 }
 
 void Aikataulu::prepare_edit_action() {
@@ -226,24 +238,32 @@ void Aikataulu::prepare_edit_action() {
     const RecordSet* actions = shared_.rs_actions.get();
     if (!has_current_row(period) || !has_current_row(actions)) return;
     shared_.editor_loading = true;
-    shared_.view_days = int(period->value(col_kesto).toLongLong());
+    const StoredPeriod stored = read_period(*period);
+    const StoredAction action = read_action(*actions);
+    // Dates that cannot be read are not shown as if they were the action's: the pickers show
+    // the whole view period, and Ok keeps the stored values unless the user sets new ones.
+    dates_unread = !action.readable();
+    shared_.view_days = stored.days;
     Text1->setText(actions->value(QStringLiteral("Nimi")).toString());
-    shared_.view_start = period->value(col_alk_aika).toDate();
-    const QDate start = actions->value(col_alk_aika).toDate();
+    shared_.view_start = stored.start;
+    const QDate start = dates_unread ? stored.start : action.start;
     write_picker(DTPicker2, start);
     alka_pvm->setText(short_date(shared_.view_start));
     lbl_paat_pvm->setText(short_date(shared_.view_start.addDays(shared_.view_days)));
-    write_picker(DTPicker3, start.addDays(actions->value(col_kesto).toLongLong()));
+    write_picker(DTPicker3, dates_unread ? stored.start.addDays(stored.days)
+                                         : start.addDays(action.days));
     shared_.kept_start = DTPicker2->date();
     shared_.kept_end = DTPicker3->date();
     write_marks(shared_.view_start, shared_.view_days);
     lbl_nelj->setText(lbl_paat_pvm->text());
     place_bar();
     set_caption();
-    fill_choices(int(period->value(col_kesto_c).toLongLong()));
+    fill_choices(stored.choice);
     show_duration();
     set_spinners();
     shared_.editor_loading = false;
+    if (dates_unread) shared_.message_box(this, action_unreadable);
+    if (!stored.choice_readable()) shared_.message_box(this, choice_unreadable);
 }
 
 // ---- Arithmetic shown ----
@@ -300,6 +320,7 @@ void Aikataulu::DTPicker2_Change() {
         set_spinners();
         shared_.kept_start = start;
         show_duration();
+        dates_unread = false;
     }
     picker_busy = false;
 }
@@ -319,6 +340,7 @@ void Aikataulu::DTPicker3_Change() {
         laske_palkki();
         shared_.kept_end = end;
         show_duration();
+        dates_unread = false;
     }
     picker_busy = false;
 }
@@ -334,6 +356,7 @@ void Aikataulu::UpDown1_Change() {
     laske_palkki();
     show_duration();
     shared_.kept_start = DTPicker2->date();
+    dates_unread = false;
 }
 
 void Aikataulu::UpDown2_Change() {
@@ -347,15 +370,21 @@ void Aikataulu::UpDown2_Change() {
     laske_palkki();
     show_duration();
     shared_.kept_end = DTPicker3->date();
+    dates_unread = false;
 }
 
 void Aikataulu::Combo1_Click() {
     RecordSet* period = shared_.rs_period.get();
     if (!has_current_row(period)) return;
-    const int stored = int(period->value(col_kesto_c).toLongLong());
+    const StoredPeriod now = read_period(*period);
+    const int stored = now.choice;
     const int chosen = Combo1->currentIndex();
     if (chosen == stored || chosen < 0) return;
-    if (chosen < stored) {
+    // A stored choice that cannot be read is compared by the length it stands for.
+    const bool shorter = now.choice_readable()
+                             ? chosen < stored
+                             : !now.axis_readable() || period_length(now.start, chosen) < now.days;
+    if (shorter) {
         shared_.message_box(this, lengthen_only);
         Combo1->setCurrentIndex(stored);
         return;
@@ -391,7 +420,10 @@ void Aikataulu::cmd_ok_Click() {
         return;
     }
     try {
-        save_action(shared_, name, DTPicker2->date(), DTPicker3->date());
+        if (dates_unread)
+            save_action_name(shared_, name);
+        else
+            save_action(shared_, name, DTPicker2->date(), DTPicker3->date());
     } catch (const DbError& e) {
         show_db_error(e.what());
         return;
@@ -430,7 +462,21 @@ void Aikataulu::show_db_error(const char* what) {
     shared_.message_box(this, QString::fromUtf8(what), Buttons::Ok, Icon::Critical);
 }
 
+namespace {
+
+// The editor needs the period's first day and length; when they cannot be read the user sets
+// the period again, or leaves it as it is. True when the editor can open.
+bool period_readable(Shared& shared) {
+    const RecordSet* period = shared.rs_period.get();
+    if (!has_current_row(period) || read_period(*period).axis_readable()) return true;
+    shared.message_box(shared.main_window, period_unreadable, Buttons::Ok, Icon::Warning);
+    return ask_period_again(shared);
+}
+
+} // namespace
+
 void open_new_action(Shared& shared) {
+    if (!period_readable(shared)) return;
     shared.new_action_mode = true;
     Aikataulu editor(shared, shared.main_window);
     editor.Text1->clear();
@@ -439,6 +485,8 @@ void open_new_action(Shared& shared) {
 }
 
 void open_action(Shared& shared) {
+    if (!period_readable(shared)) return;
+    shared.new_action_mode = false;
     Aikataulu editor(shared, shared.main_window);
     editor.prepare_edit_action();
     editor.exec();

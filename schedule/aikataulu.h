@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -18,6 +17,7 @@ class QSpinBox;
 namespace tav {
 
 struct Shared;
+class DatePicker;
 
 class Aikataulu : public QDialog {
     Q_OBJECT
@@ -36,9 +36,9 @@ public:
     QLabel* lbl_nelj = nullptr;
     QGroupBox* Frame3 = nullptr; // "Action"
     QLabel* Label10 = nullptr;
-    QDateEdit* DTPicker2 = nullptr;
+    DatePicker* DTPicker2 = nullptr;
     QLabel* Label11 = nullptr;
-    QDateEdit* DTPicker3 = nullptr;
+    DatePicker* DTPicker3 = nullptr;
     QLabel* Label9 = nullptr;
     QLabel* lbl_kesto = nullptr;
     QGroupBox* Frame2 = nullptr; // "View period"
@@ -54,6 +54,9 @@ public:
 
     // True while a date picker's change is handled; the spinners then ignore their changes.
     bool picker_busy = false;
+    // The opened action's stored dates could not be read and the user has not set new ones:
+    // Ok then leaves them as they are.
+    bool dates_unread = false;
 
     // Fills the editor for a new action spanning the whole view period.
     void prepare_new_action();
@@ -86,7 +89,7 @@ private:
     void fill_choices(int selected);
     void set_caption();
     // A date the program itself puts in a picker: no checks run for it.
-    static void write_picker(QDateEdit* picker, const QDate& date);
+    static void write_picker(DatePicker* picker, const QDate& date);
     void show_db_error(const char* what);
 
     Shared& shared_;

@@ -5,6 +5,8 @@
 #include "schedule/schedule_rules.h"
 #include "shell/shared.h"
 
+#include <limits>
+
 namespace tav {
 namespace {
 
@@ -24,11 +26,43 @@ void reread(RecordSet& rs, const char* sql, qint64 target, qint64 key = 0) {
     } catch (const DbError&) {}
 }
 
+// A whole number of days as stored: an integer column value within the 32-bit range, not below 0.
+int stored_days(const QVariant& v) {
+    if (v.typeId() != QMetaType::LongLong) return -1;
+    const qint64 n = v.toLongLong();
+    return n >= 0 && n <= std::numeric_limits<qint32>::max() ? int(n) : -1;
+}
+
+QDate stored_date(const QVariant& v) {
+    return v.typeId() == QMetaType::QDate ? v.toDate() : QDate();
+}
+
 } // namespace
 
 std::optional<std::array<QDate, 4>> period_axis(const RecordSet* period) {
     if (!has_current_row(period)) return std::nullopt;
     return schedule_axis(true, period->value(col_alk_aika).toDate(), period->value(col_kesto));
+}
+
+StoredPeriod read_period(const RecordSet& period) {
+    StoredPeriod p;
+    p.start = stored_date(period.value(col_alk_aika));
+    p.days = stored_days(period.value(col_kesto));
+    const QVariant c = period.value(col_kesto_c);
+    if (c.typeId() == QMetaType::LongLong && c.toLongLong() >= 0 &&
+        c.toLongLong() < period_choice_count)
+        p.choice = int(c.toLongLong());
+    // A date so late that the period's end is past the calendar's reach is no readable date.
+    if (p.start.isValid() && p.days >= 0 && !p.start.addDays(p.days).isValid()) p.days = -1;
+    return p;
+}
+
+StoredAction read_action(const RecordSet& actions) {
+    StoredAction a;
+    a.start = stored_date(actions.value(col_alk_aika));
+    a.days = stored_days(actions.value(col_kesto));
+    if (a.start.isValid() && a.days >= 0 && !a.start.addDays(a.days).isValid()) a.days = -1;
+    return a;
 }
 
 void store_period(Shared& shared, const QDate& start, int choice) {
@@ -44,6 +78,25 @@ void store_period(Shared& shared, const QDate& start, int choice) {
         period.update();
     } catch (const DbError&) {
         reread(period, sql::period_of_target, target);
+        throw;
+    }
+    shared.period_known = true;
+}
+
+void replace_period(Shared& shared, const QDate& start, int choice) {
+    RecordSet& period = the(shared.rs_period);
+    if (!period.has_row()) {
+        store_period(shared, start, choice);
+        return;
+    }
+    const qint64 key = period.rowid();
+    try {
+        period.set_value(col_alk_aika, start);
+        period.set_value(col_kesto, period_length(start, choice));
+        period.set_value(col_kesto_c, choice);
+        period.update();
+    } catch (const DbError&) {
+        reread(period, sql::period_of_target, shared.current_target, key);
         throw;
     }
     shared.period_known = true;
@@ -79,6 +132,19 @@ void save_action(Shared& shared, const QString& name, const QDate& start, const 
         actions.set_value(QStringLiteral("Nimi"), name);
         actions.set_value(col_alk_aika, start);
         actions.set_value(col_kesto, days_between(start, end));
+        actions.update();
+    } catch (const DbError&) {
+        reread(actions, sql::actions_of_target, shared.current_target, key);
+        throw;
+    }
+}
+
+void save_action_name(Shared& shared, const QString& name) {
+    RecordSet& actions = the(shared.rs_actions);
+    if (!actions.has_row() || actions.value(QStringLiteral("Nimi")).toString() == name) return;
+    const qint64 key = actions.rowid();
+    try {
+        actions.set_value(QStringLiteral("Nimi"), name);
         actions.update();
     } catch (const DbError&) {
         reread(actions, sql::actions_of_target, shared.current_target, key);

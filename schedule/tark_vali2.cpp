@@ -15,7 +15,8 @@
 namespace tav {
 namespace {} // namespace
 
-Tark_vali2::Tark_vali2(Shared& shared, QWidget* parent) : QDialog(parent), shared_(shared) {
+Tark_vali2::Tark_vali2(Shared& shared, QWidget* parent, bool replace_damaged)
+    : QDialog(parent), shared_(shared), replace_damaged_(replace_damaged) {
     setObjectName(QStringLiteral("Tark_vali2"));
     setWindowTitle(shared.program_title);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -49,7 +50,7 @@ Tark_vali2::Tark_vali2(Shared& shared, QWidget* parent) : QDialog(parent), share
     setTabOrder(Combo1, cmd_peruuta);
     setTabOrder(cmd_peruuta, cmd_ok);
 
-    connect(DTPicker1, &QDateEdit::dateChanged, this, &Tark_vali2::DTPicker1_Change);
+    connect(DTPicker1, &DatePicker::dateCommitted, this, &Tark_vali2::DTPicker1_Change);
     connect(Combo1, &QComboBox::currentIndexChanged, this, &Tark_vali2::Combo1_Click);
     connect(cmd_ok, &QPushButton::clicked, this, &Tark_vali2::cmd_ok_Click);
     connect(cmd_peruuta, &QPushButton::clicked, this, &Tark_vali2::cmd_peruuta_Click);
@@ -97,7 +98,10 @@ void Tark_vali2::laske_tark_vali_kesto() {
 
 void Tark_vali2::cmd_ok_Click() {
     try {
-        store_period(shared_, DTPicker1->date(), Combo1->currentIndex());
+        if (replace_damaged_)
+            replace_period(shared_, DTPicker1->date(), Combo1->currentIndex());
+        else
+            store_period(shared_, DTPicker1->date(), Combo1->currentIndex());
     } catch (const DbError& e) {
         shared_.report_error(this, e);
         return;
@@ -120,6 +124,12 @@ void open_period_dialog(Shared& shared) {
         stored = dialog.exec() == QDialog::Accepted;
     }
     if (stored) open_new_action(shared);
+}
+
+bool ask_period_again(Shared& shared) {
+    Tark_vali2 dialog(shared, shared.main_window, true);
+    dialog.open_on(shared.seams->today());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace tav

@@ -5,22 +5,24 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace tav {
 
 struct Shared;
+class DatePicker;
 
 class Tark_vali2 : public QDialog {
     Q_OBJECT
 public:
-    explicit Tark_vali2(Shared& shared, QWidget* parent = nullptr);
+    // replace_damaged: Ok stores the period over the target's row that cannot be read, instead
+    // of adding one.
+    explicit Tark_vali2(Shared& shared, QWidget* parent = nullptr, bool replace_damaged = false);
 
     QLabel* Label3 = nullptr;
     QLabel* Label6 = nullptr;
-    QDateEdit* DTPicker1 = nullptr;
+    DatePicker* DTPicker1 = nullptr;
     QLabel* Label7 = nullptr;
     QLabel* lbl_paat_pvm = nullptr;
     QLabel* Label8 = nullptr;
@@ -47,9 +49,13 @@ protected:
 
 private:
     Shared& shared_;
+    bool replace_damaged_ = false;
 };
 
 // "New action" on a target without a period: the dialog, and on Ok the action editor.
 void open_period_dialog(Shared& shared);
+// The dialog for a target whose stored period cannot be read: Ok stores the period shown over
+// that row, Cancel leaves it as it is. True when a period was stored.
+bool ask_period_again(Shared& shared);
 
 } // namespace tav

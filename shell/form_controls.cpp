@@ -4,7 +4,10 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace tav {
 namespace {
@@ -23,18 +26,6 @@ protected:
             }
         }
         return false;
-    }
-};
-
-// Tab leaves the picker in one press, as it leaves every other box; the arrow keys move between
-// day, month and year.
-class DatePicker : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override {
-        return QAbstractSpinBox::focusNextPrevChild(next);
     }
 };
 
@@ -99,7 +90,66 @@ void ignore_wheel_unless_focused(QWidget* control) {
     control->installEventFilter(new WheelOnlyWithFocus(control));
 }
 
-QDateEdit* make_date_picker(QWidget* parent, const char* name, const QRect& geometry) {
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
+    connect(this, &QDateEdit::dateChanged, this, &DatePicker::date_changed);
+    connect(this, &QAbstractSpinBox::editingFinished, this, &DatePicker::commit);
+    lineEdit()->installEventFilter(this);
+}
+
+void DatePicker::put_date(const QDate& date) {
+    const QSignalBlocker quiet(this);
+    setDate(date);
+    pending_ = false;
+}
+
+void DatePicker::date_changed() {
+    // A digit typed may be the first of two: the date waits for Enter or leaving the field.
+    if (typing_ > 0 && stepping_ == 0) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
+    emit dateCommitted(date());
+}
+
+void DatePicker::commit() {
+    if (!pending_) return;
+    pending_ = false;
+    emit dateCommitted(date());
+}
+
+void DatePicker::keyPressEvent(QKeyEvent* event) {
+    ++typing_;
+    QDateEdit::keyPressEvent(event);
+    --typing_;
+}
+
+void DatePicker::stepBy(int steps) {
+    ++stepping_;
+    QDateEdit::stepBy(steps);
+    --stepping_;
+    commit(); // a step on a half-typed date that lands on the same day still settles it
+}
+
+// Tab leaves the picker in one press, as it leaves every other box; the arrow keys move between
+// day, month and year.
+bool DatePicker::focusNextPrevChild(bool next) {
+    return QAbstractSpinBox::focusNextPrevChild(next);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    // After the click has put the cursor in a part, that part is selected, unless the mouse
+    // dragged a selection of its own.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const bool result = QDateEdit::eventFilter(watched, event);
+        if (!lineEdit()->hasSelectedText()) setSelectedSection(currentSection());
+        return result;
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+DatePicker* make_date_picker(QWidget* parent, const char* name, const QRect& geometry) {
     auto* picker = new DatePicker(parent);
     picker->setObjectName(QString::fromLatin1(name));
     picker->setGeometry(geometry);

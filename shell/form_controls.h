@@ -3,12 +3,11 @@
 // default, so Enter in a box never presses Cancel or Remove, yet a button that has the focus
 // takes Enter; the wheel never changes a list, spinner or date picker without the focus.
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
 #include <functional>
-
-class QDateEdit;
 
 namespace tav {
 
@@ -45,8 +44,36 @@ bool is_keyboard_focus(Qt::FocusReason reason);
 // area can scroll it into view; a click must never scroll what the user is pointing at away.
 // Deleting the returned watch ends it.
 QObject* on_keyboard_focus(QWidget* area, std::function<void(QWidget*)> show);
+// The date field of every form. dateCommitted comes for a date the user has settled on: a
+// calendar choice, an arrow or spin step, Enter, leaving the field, or a date set by code with
+// setDate; a half-typed date ("2" on the way to "20") does not give it. A click into the day,
+// month or year selects that part, so digits typed replace it. Tab leaves the field in one press.
+class DatePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+    // Shows a date the program itself puts back or fills in: no dateCommitted for it, and any
+    // half-typed date is dropped.
+    void put_date(const QDate& date);
+
+signals:
+    void dateCommitted(const QDate& date);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void stepBy(int steps) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void date_changed();
+    void commit();
+    int typing_ = 0;
+    int stepping_ = 0;
+    bool pending_ = false;
+};
 
 // A date picker with a calendar drop-down showing the system's short date format.
-QDateEdit* make_date_picker(QWidget* parent, const char* name, const QRect& geometry);
+DatePicker* make_date_picker(QWidget* parent, const char* name, const QRect& geometry);
 
 } // namespace tav

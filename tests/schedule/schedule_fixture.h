@@ -3,6 +3,7 @@
 // straight into the database before the editor loads them.
 
 #include "schedule/schedule_rules.h"
+#include "shell/form_controls.h"
 #include "shell/twips.h"
 #include "tests/planner/plan_fixture.h"
 #include "tests/schedule/test_locale.h"

@@ -165,6 +165,76 @@ private slots:
         QVERIFY(!e->picker_busy);
     }
 
+    // Digits typed into a picker are one date only once the user settles on it; a half-typed
+    // "2" on the way to "20" is no date to refuse.
+    void typed_dates_are_checked_when_committed_data() {
+        QTest::addColumn<bool>("start_picker");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("commit_key"); // 0: not committed
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QDate>("kept");
+        const int day = int(QDateTimeEdit::DaySection);
+        const int month = int(QDateTimeEdit::MonthSection);
+        // Last accepted: start 10 March, end 15 March, on a period of 1 March - 1 April.
+        QTest::newRow("end 20, not yet committed")
+            << false << day << "20" << 0 << "" << QDate(2013, 3, 15);
+        QTest::newRow("end 2, not yet committed")
+            << false << day << "2" << 0 << "" << QDate(2013, 3, 15);
+        QTest::newRow("end 20, Enter")
+            << false << day << "20" << int(Qt::Key_Return) << "" << QDate(2013, 3, 20);
+        QTest::newRow("end 29, leaving by Tab")
+            << false << day << "29" << int(Qt::Key_Tab) << "" << QDate(2013, 3, 29);
+        QTest::newRow("end 2, Enter")
+            << false << day << "2" << int(Qt::Key_Return)
+            << "End time of the action can't be before start time of the action!"
+            << QDate(2013, 3, 15);
+        QTest::newRow("end 05, leaving by Tab")
+            << false << day << "05" << int(Qt::Key_Tab)
+            << "End time of the action can't be before start time of the action!"
+            << QDate(2013, 3, 15);
+        QTest::newRow("end a month on, by the arrow")
+            << false << month << "" << int(Qt::Key_Up)
+            << "End time of the action can't be after end time of the view period.!"
+            << QDate(2013, 3, 15);
+        QTest::newRow("start 28, Enter")
+            << true << day << "28" << int(Qt::Key_Return)
+            << "Start time of the action can't be after end time of the action!"
+            << QDate(2013, 3, 10);
+        QTest::newRow("start 1, then the arrow steps to 2")
+            << true << day << "1" << int(Qt::Key_Up) << "" << QDate(2013, 3, 2);
+        QTest::newRow("start a month back, by the arrow")
+            << true << month << "" << int(Qt::Key_Down)
+            << "Start time of the action can't be before start time of the view period!"
+            << QDate(2013, 3, 10);
+    }
+    void typed_dates_are_checked_when_committed() {
+        QFETCH(bool, start_picker);
+        QFETCH(int, section);
+        QFETCH(QString, typed);
+        QFETCH(int, commit_key);
+        QFETCH(QString, message);
+        QFETCH(QDate, kept);
+        ScheduleFixture f;
+        f.period(march1, 0);
+        f.load();
+        auto e = new_action(f);
+        e->DTPicker3->setDate(QDate(2013, 3, 15));
+        e->DTPicker2->setDate(QDate(2013, 3, 10));
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+        QDateEdit* picker = start_picker ? e->DTPicker2 : e->DTPicker3;
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::Section(section));
+        QTest::keyClicks(picker, typed);
+        QVERIFY2(f.seams.shown.empty(), qPrintable(f.seams.texts().join(u'|')));
+        if (commit_key) QTest::keyClick(picker, Qt::Key(commit_key));
+        QCOMPARE(f.seams.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(start_picker ? f.shared.kept_start : f.shared.kept_end, kept);
+        if (commit_key) QCOMPARE(picker->date(), kept);
+        QCOMPARE(e->lbl_kesto->text(), duration_text(f.shared.kept_start, f.shared.kept_end));
+    }
+
     void one_year_spinner_steps_a_week() {
         ScheduleFixture f;
         f.period(march1, 3);
