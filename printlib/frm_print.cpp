@@ -3,6 +3,7 @@
 #include "print_job.h"
 #include "printer_state.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
@@ -310,6 +311,33 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
     if (!job) return job.status;
     QPainter& painter = job.value->painter();
 
+    // Lengths in points, as the font size is given.
+    const qreal points = RTF.font().pointSizeF();
+    const auto no_line_fits = [&](qreal line_height) {
+        return ZorlStatus::failure(
+            ZorlStatus::InvalidValue,
+            QStringLiteral("No line fits on the page: a line of the %1-point font is %2 points "
+                           "high, and the margins (left %3, top %4, right %5, bottom %6 twips) "
+                           "leave %7 points of height. Choose a smaller font or smaller margins.")
+                .arg(points)
+                .arg(line_height * 72.0 / painter.device()->logicalDpiY(), 0, 'f', 1)
+                .arg(LeftMarginWidth)
+                .arg(TopMarginHeight)
+                .arg(RightMarginWidth)
+                .arg(BottomMarginHeight)
+                .arg(draw.height() * 72.0 / painter.device()->logicalDpiY(), 0, 'f', 1));
+    };
+    // A font larger than the room cannot place a line; one far larger than any paper is past
+    // what the font engine measures (it answers with nonsense metrics), so it is refused before
+    // it could print blank pages.
+    const qreal em = points * painter.device()->logicalDpiY() / 72.0;
+    if (em > draw.height()) return no_line_fits(em);
+    const QFontMetricsF metrics(RTF.font(), painter.device());
+    if (!(metrics.ascent() > 0) || metrics.height() < em / 2)
+        return ZorlStatus::failure(
+            ZorlStatus::InvalidValue,
+            QStringLiteral("The %1-point font is too large to be laid out.").arg(points));
+
     for (;;) {
         const qint64 before = RTF.position();
         RTF.format_range(painter, draw, true);
@@ -322,20 +350,7 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
         if (RTF.line_too_tall() > 0) {
             const qreal line = RTF.line_too_tall();
             RTF.release_format_cache();
-            // Lengths in points, as the font size is given.
-            return ZorlStatus::failure(
-                ZorlStatus::InvalidValue,
-                QStringLiteral("No line fits on the page: a line of the %1-point font is %2 "
-                               "points high, and the margins (left %3, top %4, right %5, bottom "
-                               "%6 twips) leave %7 points of height. Choose a smaller font or "
-                               "smaller margins.")
-                    .arg(RTF.font().pointSizeF())
-                    .arg(line / 20.0, 0, 'f', 1)
-                    .arg(LeftMarginWidth)
-                    .arg(TopMarginHeight)
-                    .arg(RightMarginWidth)
-                    .arg(BottomMarginHeight)
-                    .arg(draw.height() / 20.0, 0, 'f', 1));
+            return no_line_fits(line);
         }
         if (RTF.finished()) break;
         // A page that took no text would be followed by the same page forever.

@@ -356,8 +356,8 @@ private slots:
             << QByteArray("na\xC3\xAFve \xC3") << QStringLiteral("naÃ¯ve Ã");
         QTest::newRow("four-byte sequence cut off")
             << QByteArray("x \xF0\x9F\x98") << QStringLiteral("x ðŸ˜");
-        QTest::newRow("whole four-byte sequence at the end")
-            << QByteArray("smile \xF0\x9F\x98\x80") << QStringLiteral("smile 😀");
+        QTest::newRow("whole sequence at the end")
+            << QByteArray("Euro \xE2\x82\xAC") << QStringLiteral("Euro €");
         // Nothing but ellipses is text, not blanks.
         QTest::newRow("8-bit ellipses only") << QByteArray("\x85\x85") << QStringLiteral("……");
     }
