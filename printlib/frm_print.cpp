@@ -100,7 +100,8 @@ FileText examine_text_file(const QString& path) {
             if (utf8.hasError()) result.utf8 = false;
         }
         if (blank_8bit)
-            blank_8bit = blank(cp1252.isValid() ? cp1252.decode(bytes) : QString::fromLatin1(bytes));
+            blank_8bit =
+                blank(cp1252.isValid() ? cp1252.decode(bytes) : QString::fromLatin1(bytes));
         tail = (tail + bytes).right(4);
     }
     if (file.error() != QFileDevice::NoError) result.error = file.errorString();

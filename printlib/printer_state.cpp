@@ -219,8 +219,8 @@ QPageLayout default_paper(const Printers& printers, const QString& name) {
     bool known = false;
     if (dest) {
         cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-        known = media_by_name(dest, info,
-                              cupsGetOption("media", dest->num_options, dest->options), size);
+        known = media_by_name(dest, info, cupsGetOption("media", dest->num_options, dest->options),
+                              size);
         if (!known && info) {
             ipp_attribute_t* media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media");
             if (media && ippGetCount(media) > 0)

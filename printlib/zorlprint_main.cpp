@@ -38,7 +38,8 @@ bool parse_margins(const QString& text, std::int32_t (&margins)[4]) {
 int main(int argc, char* argv[]) {
     // A printing tool opens no window; it must work without a display. The offscreen platform's
     // own options (a screen configuration) are kept.
-    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     tav::ensure_runtime_folder();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zorlprint"));

@@ -86,11 +86,11 @@ public:
         QFile in(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
         if (!in.open(QIODevice::ReadOnly)) return {};
         QString text = QString::fromLatin1(in.readAll());
-        text.replace(QRegularExpression(
-                         QStringLiteral("^\\*Default(PageSize|PageRegion|ImageableArea|"
-                                        "PaperDimension): .*$"),
-                         QRegularExpression::MultilineOption),
-                     QStringLiteral("*Default\\1: ") + size);
+        text.replace(
+            QRegularExpression(QStringLiteral("^\\*Default(PageSize|PageRegion|ImageableArea|"
+                                              "PaperDimension): .*$"),
+                               QRegularExpression::MultilineOption),
+            QStringLiteral("*Default\\1: ") + size);
         const QString path = dir_.filePath(QStringLiteral("cups-pdf-%1.ppd").arg(size));
         return write_file(path, text.toLatin1()) ? path : QString();
     }

@@ -66,11 +66,10 @@ class tst_zorlprint_dpi : public QObject {
             env.insert(s.section(u'=', 0, 0), s.section(u'=', 1));
         const QString pdf = dir_.filePath(name + QStringLiteral(".pdf"));
         QString out, err;
-        const int code =
-            run(QStringLiteral(ZORLPRINT_EXE),
-                {QStringLiteral("--output"), pdf, QStringLiteral("--font"),
-                 QStringLiteral("Liberation Serif"), text_},
-                &out, &err, env);
+        const int code = run(QStringLiteral(ZORLPRINT_EXE),
+                             {QStringLiteral("--output"), pdf, QStringLiteral("--font"),
+                              QStringLiteral("Liberation Serif"), text_},
+                             &out, &err, env);
         if (code != 0) qWarning() << "zorlprint:" << code << err;
         QString error;
         auto pages = read_pdf(pdf, &error);
@@ -92,23 +91,18 @@ private slots:
         QTest::newRow("font DPI 72") << QStringList{QStringLiteral("QT_FONT_DPI=72")};
         QTest::newRow("font DPI 120") << QStringList{QStringLiteral("QT_FONT_DPI=120")};
         QTest::newRow("font DPI 192") << QStringList{QStringLiteral("QT_FONT_DPI=192")};
-        QTest::newRow("120 dpi without scaling")
-            << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"),
-                           QStringLiteral("QT_FONT_DPI=120")};
-        QTest::newRow("192 dpi without scaling")
-            << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"),
-                           QStringLiteral("QT_FONT_DPI=192")};
+        QTest::newRow("120 dpi without scaling") << QStringList{
+            QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"), QStringLiteral("QT_FONT_DPI=120")};
+        QTest::newRow("192 dpi without scaling") << QStringList{
+            QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"), QStringLiteral("QT_FONT_DPI=192")};
         QTest::newRow("scale factor 2") << QStringList{QStringLiteral("QT_SCALE_FACTOR=2")};
-        QTest::newRow("screen of 120 dpi")
-            << QStringList{QStringLiteral("QT_QPA_PLATFORM=") +
-                           screen_config(QStringLiteral("s120"), 120, 1)};
-        QTest::newRow("screen of 192 dpi, pixel ratio 2")
-            << QStringList{QStringLiteral("QT_QPA_PLATFORM=") +
-                           screen_config(QStringLiteral("s192"), 192, 2)};
-        QTest::newRow("screen of 144 dpi without scaling")
-            << QStringList{QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"),
-                           QStringLiteral("QT_QPA_PLATFORM=") +
-                               screen_config(QStringLiteral("s144"), 144, 1)};
+        QTest::newRow("screen of 120 dpi") << QStringList{
+            QStringLiteral("QT_QPA_PLATFORM=") + screen_config(QStringLiteral("s120"), 120, 1)};
+        QTest::newRow("screen of 192 dpi, pixel ratio 2") << QStringList{
+            QStringLiteral("QT_QPA_PLATFORM=") + screen_config(QStringLiteral("s192"), 192, 2)};
+        QTest::newRow("screen of 144 dpi without scaling") << QStringList{
+            QStringLiteral("QT_ENABLE_HIGHDPI_SCALING=0"),
+            QStringLiteral("QT_QPA_PLATFORM=") + screen_config(QStringLiteral("s144"), 144, 1)};
     }
     void same_pages_on_every_screen() {
         QFETCH(QStringList, settings);

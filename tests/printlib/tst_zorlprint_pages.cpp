@@ -378,8 +378,8 @@ private slots:
         QTest::addColumn<bool>("blank");
         const QByteArray fill(256 * 1024 - 1, 'a');
         QTest::newRow("sequence across a read") << fill + "\xC3\xA9 end" << true << false;
-        QTest::newRow("sequence across a read, cut at the end") << fill + "\xE2\x82" << false
-                                                                << false;
+        QTest::newRow("sequence across a read, cut at the end")
+            << fill + "\xE2\x82" << false << false;
         QTest::newRow("broken after the first read") << fill + "\xFF" + fill << false << false;
         QTest::newRow("blank but for a late ellipsis")
             << QByteArray(300 * 1024, ' ') + "\x85" << false << false;

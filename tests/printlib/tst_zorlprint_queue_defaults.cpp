@@ -2,8 +2,8 @@
 // scheduler whose queues have nothing set but their PPD: no "media" option, no media-default.
 // Runs a CUPS scheduler of its own; skipped without root or cupsd.
 
-#include "private_cupsd.h"
 #include "printer_state.h"
+#include "private_cupsd.h"
 #include "zorlprint.h"
 
 #include <QGuiApplication>
@@ -20,11 +20,12 @@ class tst_zorlprint_queue_defaults : public QObject {
 
     bool add_queue(const QString& name, const QStringList& driver) {
         QString err;
-        const bool ok = cupsd_.admin(QStringLiteral("lpadmin"),
-                                     QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
-                                                 QStringLiteral("-v"), QStringLiteral("cups-pdf:/")} +
-                                         driver,
-                                     &err);
+        const bool ok =
+            cupsd_.admin(QStringLiteral("lpadmin"),
+                         QStringList{QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                     QStringLiteral("-v"), QStringLiteral("cups-pdf:/")} +
+                             driver,
+                         &err);
         if (!ok) qWarning() << err;
         return ok;
     }
@@ -58,10 +59,10 @@ private slots:
         QTest::addColumn<QString>("queue");
         QTest::addColumn<QByteArray>("papersize"); // the system's paper meanwhile
         QTest::addColumn<QSizeF>("paper");         // points
-        QTest::newRow("A4 PPD, Letter system") << "A4_Queue" << QByteArray("letter")
-                                               << QSizeF(595, 842);
-        QTest::newRow("Letter PPD, A4 system") << "Letter_Queue" << QByteArray("a4")
-                                               << QSizeF(612, 792);
+        QTest::newRow("A4 PPD, Letter system")
+            << "A4_Queue" << QByteArray("letter") << QSizeF(595, 842);
+        QTest::newRow("Letter PPD, A4 system")
+            << "Letter_Queue" << QByteArray("a4") << QSizeF(612, 792);
         QTest::newRow("nothing known: the system's A5")
             << "Raw_Queue" << QByteArray("a5") << QSizeF(420, 595);
     }

@@ -185,20 +185,20 @@ private slots:
     void system_paper_data() {
         QTest::addColumn<QString>("papersize");
         QTest::addColumn<QByteArray>("papersize_file"); // null: no such file
-        QTest::addColumn<QString>("locale");             // LC_PAPER
+        QTest::addColumn<QString>("locale");            // LC_PAPER
         QTest::addColumn<int>("expected");
-        QTest::newRow("PAPERSIZE first") << "Letter" << QByteArray("a4\n") << "C.UTF-8"
-                                         << int(QPageSize::Letter);
-        QTest::newRow("papersize file") << "" << QByteArray("# local paper\n\n  a5 \n")
-                                        << "C.UTF-8" << int(QPageSize::A5);
+        QTest::newRow("PAPERSIZE first")
+            << "Letter" << QByteArray("a4\n") << "C.UTF-8" << int(QPageSize::Letter);
+        QTest::newRow("papersize file")
+            << "" << QByteArray("# local paper\n\n  a5 \n") << "C.UTF-8" << int(QPageSize::A5);
         QTest::newRow("unknown name in the file, locale's A4")
             << "" << QByteArray("crumpled\n") << "C.UTF-8" << int(QPageSize::A4);
-        QTest::newRow("no file, US locale") << "" << QByteArray() << "en_US.UTF-8"
-                                            << int(QPageSize::Letter);
-        QTest::newRow("file before locale") << "" << QByteArray("legal\n") << "en_US.UTF-8"
-                                            << int(QPageSize::Legal);
-        QTest::newRow("unknown locale, A4") << "" << QByteArray() << "xx_YY.UTF-8"
-                                            << int(QPageSize::A4);
+        QTest::newRow("no file, US locale")
+            << "" << QByteArray() << "en_US.UTF-8" << int(QPageSize::Letter);
+        QTest::newRow("file before locale")
+            << "" << QByteArray("legal\n") << "en_US.UTF-8" << int(QPageSize::Legal);
+        QTest::newRow("unknown locale, A4")
+            << "" << QByteArray() << "xx_YY.UTF-8" << int(QPageSize::A4);
     }
     void system_paper() {
         QFETCH(QString, papersize);
