@@ -3,6 +3,7 @@
 #include "print_job.h"
 #include "printer_state.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
@@ -59,6 +60,20 @@ bool FileSource::read(QString& out, qsizetype max) {
     return true;
 }
 
+bool ends_inside_utf8_sequence(QByteArrayView tail) {
+    // Step back over continuation bytes to the byte that started the last sequence.
+    qsizetype i = tail.size();
+    int continuation = 0;
+    while (i > 0 && continuation < 4 && (uchar(tail[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0) return false;
+    const uchar lead = uchar(tail[i - 1]);
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return continuation + 1 < length;
+}
+
 FileText examine_text_file(const QString& path) {
     FileText result;
     QFile file(path);
@@ -68,24 +83,31 @@ FileText examine_text_file(const QString& path) {
     }
     // UTF-8 first, so that every character a user typed prints. A file that is not valid
     // UTF-8 comes from an 8-bit world; Windows-1252 keeps each of its bytes a character.
+    // Whether it is blank is judged on the characters it will print as.
     QStringDecoder utf8(QStringDecoder::Utf8);
-    bool blank_utf8 = true, blank_bytes = true;
+    QStringDecoder cp1252("windows-1252");
+    const auto blank = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    };
+    bool blank_utf8 = true, blank_8bit = true;
+    QByteArray tail;
     for (;;) {
         const QByteArray bytes = file.read(file_chunk);
         if (bytes.isEmpty()) break;
-        if (blank_utf8) {
+        if (result.utf8) {
             const QString text = utf8.decode(bytes);
-            blank_utf8 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
-        } else if (result.utf8) {
-            utf8.decode(bytes);
+            if (blank_utf8) blank_utf8 = blank(text);
+            if (utf8.hasError()) result.utf8 = false;
         }
-        if (blank_bytes)
-            blank_bytes = std::all_of(bytes.begin(), bytes.end(),
-                                      [](char c) { return QChar::fromLatin1(c).isSpace(); });
-        if (utf8.hasError()) result.utf8 = false;
+        if (blank_8bit)
+            blank_8bit =
+                blank(cp1252.isValid() ? cp1252.decode(bytes) : QString::fromLatin1(bytes));
+        tail = (tail + bytes).right(4);
     }
     if (file.error() != QFileDevice::NoError) result.error = file.errorString();
-    result.blank = result.utf8 ? blank_utf8 : blank_bytes;
+    // A sequence cut off by the end of the file is no UTF-8 either.
+    if (result.utf8 && ends_inside_utf8_sequence(tail)) result.utf8 = false;
+    result.blank = result.utf8 ? blank_utf8 : blank_8bit;
     return result;
 }
 
@@ -101,6 +123,7 @@ void TextControl::clear() {
 void TextControl::set_font(const QFont& font) {
     release_format_cache();
     font_ = font;
+    tab_device_ = nullptr;
 }
 
 void TextControl::set_text(const QString& text) {
@@ -172,8 +195,7 @@ bool TextControl::next_piece(QPaintDevice* device, qreal width) {
     layout_ = std::make_unique<QTextLayout>(buffer_.mid(start_, piece_length_), font_, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Qt scales tab distances from 96 dots per inch to the device: 48 is half an inch.
-    option.setTabStopDistance(48);
+    option.setTabStopDistance(tab_distance(device));
     layout_->setTextOption(option);
     layout_->beginLayout();
     qreal y = 0;
@@ -189,6 +211,28 @@ bool TextControl::next_piece(QPaintDevice* device, qreal width) {
     layout_width_ = width;
     next_line_ = 0;
     return true;
+}
+
+// Qt multiplies a tab distance by the device's resolution over the screen's, so one number
+// gives other stops on another screen. What it does to a known distance tells what to ask for
+// to get half an inch on the paper.
+qreal TextControl::tab_distance(QPaintDevice* device) {
+    if (tab_device_ == device && tab_distance_ > 0) return tab_distance_;
+    constexpr qreal probe = 1000;
+    QTextLayout layout(QStringLiteral("\tx"), font_, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(probe);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const qreal stop = line.isValid() ? line.cursorToX(1) : 0;
+    const qreal half_inch = device->logicalDpiX() / 2.0;
+    tab_distance_ = stop > 0 ? probe * half_inch / stop : half_inch;
+    tab_device_ = device;
+    return tab_distance_;
 }
 
 // The last line of a piece cut from a longer paragraph may end differently once the text
@@ -214,6 +258,7 @@ bool TextControl::finished() {
 void TextControl::format_range(QPainter& painter, const QRectF& draw, bool render) {
     QPaintDevice* device = painter.device();
     const qreal width = draw.width();
+    too_tall_ = 0;
     if (layout_ && (layout_device_ != device || layout_width_ != width)) {
         // Laid out for another page shape: start again from the first unplaced line.
         if (next_line_ < layout_->lineCount()) drop(layout_->lineAt(next_line_).textStart());
@@ -227,7 +272,11 @@ void TextControl::format_range(QPainter& painter, const QRectF& draw, bool rende
         const qsizetype lines = placeable_lines();
         for (; next_line_ < lines; ++next_line_) {
             const QTextLine line = layout_->lineAt(next_line_);
-            if (placed && y + line.height() > bottom) return;
+            if (y + line.height() > bottom) {
+                // Nothing fits on a fresh page: printing would only give blank pages.
+                if (!placed) too_tall_ = line.height();
+                return;
+            }
             if (render) line.draw(&painter, QPointF(draw.left(), y - line.y()));
             y += line.height();
             placed = true;
@@ -263,6 +312,33 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
     if (!job) return job.status;
     QPainter& painter = job.value->painter();
 
+    // Lengths in points, as the font size is given.
+    const qreal points = RTF.font().pointSizeF();
+    const auto no_line_fits = [&](qreal line_height) {
+        return ZorlStatus::failure(
+            ZorlStatus::InvalidValue,
+            QStringLiteral("No line fits on the page: a line of the %1-point font is %2 points "
+                           "high, and the margins (left %3, top %4, right %5, bottom %6 twips) "
+                           "leave %7 points of height. Choose a smaller font or smaller margins.")
+                .arg(points)
+                .arg(line_height * 72.0 / painter.device()->logicalDpiY(), 0, 'f', 1)
+                .arg(LeftMarginWidth)
+                .arg(TopMarginHeight)
+                .arg(RightMarginWidth)
+                .arg(BottomMarginHeight)
+                .arg(draw.height() * 72.0 / painter.device()->logicalDpiY(), 0, 'f', 1));
+    };
+    // A font larger than the room cannot place a line; one far larger than any paper is past
+    // what the font engine measures (it answers with nonsense metrics), so it is refused before
+    // it could print blank pages.
+    const qreal em = points * painter.device()->logicalDpiY() / 72.0;
+    if (em > draw.height()) return no_line_fits(em);
+    const QFontMetricsF metrics(RTF.font(), painter.device());
+    if (!(metrics.ascent() > 0) || metrics.height() < em / 2)
+        return ZorlStatus::failure(
+            ZorlStatus::InvalidValue,
+            QStringLiteral("The %1-point font is too large to be laid out.").arg(points));
+
     for (;;) {
         const qint64 before = RTF.position();
         RTF.format_range(painter, draw, true);
@@ -271,6 +347,11 @@ ZorlStatus frmPrint::PrintRTF(TextControl& RTF, std::int32_t LeftMarginWidth,
             return ZorlStatus::failure(
                 ZorlStatus::FileError,
                 QStringLiteral("The text could not be read: %1").arg(RTF.source_error()));
+        }
+        if (RTF.line_too_tall() > 0) {
+            const qreal line = RTF.line_too_tall();
+            RTF.release_format_cache();
+            return no_line_fits(line);
         }
         if (RTF.finished()) break;
         // A page that took no text would be followed by the same page forever.

@@ -79,7 +79,9 @@ struct FileText {
     bool blank = true;
     QString error;
 };
-FileText examine_text_file(const QString& path);
+ZORLPRINT_EXPORT FileText examine_text_file(const QString& path);
+// Whether bytes that end a file stop in the middle of a UTF-8 sequence.
+ZORLPRINT_EXPORT bool ends_inside_utf8_sequence(QByteArrayView tail);
 
 // Plain text in one font, laid out literally: line breaks end paragraphs, long lines wrap at
 // word boundaries (or anywhere in a word wider than the line), tab stops every half inch.
@@ -93,9 +95,11 @@ public:
 
     // Lays out the text from the current position into `draw` (device units of the painter's
     // device), drawing it when `render` is set, and moves the position to the first character
-    // that did not fit. At least one line goes on each page, so a line taller than the
-    // rectangle cannot stall the page loop.
+    // that did not fit. When not even the first line fits, nothing is placed and
+    // line_too_tall() gives that line's height.
     void format_range(QPainter& painter, const QRectF& draw, bool render);
+    qreal line_too_tall() const { return too_tall_; }
+    const QFont& font() const { return font_; }
     // Characters placed so far.
     qint64 position() const;
     // Whether every character was placed.
@@ -110,6 +114,7 @@ private:
     bool next_piece(QPaintDevice* device, qreal width);
     void drop(qsizetype count);
     qsizetype placeable_lines() const;
+    qreal tab_distance(QPaintDevice* device);
 
     QFont font_;
     std::unique_ptr<TextSource> source_;
@@ -127,6 +132,9 @@ private:
     int next_line_ = 0;
     QPaintDevice* layout_device_ = nullptr;
     qreal layout_width_ = 0;
+    qreal too_tall_ = 0;
+    QPaintDevice* tab_device_ = nullptr;
+    qreal tab_distance_ = 0;
 };
 
 // The hidden form: exists only while one text is printed.

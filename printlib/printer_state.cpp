@@ -1,12 +1,18 @@
 #include "printer_state.h"
 
+#include "system_paper.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <cmath>
+#include <cstdlib>
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 
 namespace zorl {
 namespace {
@@ -19,7 +25,8 @@ struct PdfTarget {
 struct PrintingState {
     std::mutex lock;
     QString selected; // empty until a printer was selected by name
-    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // Unset until the program sets it: the current printer's own default holds until then.
+    std::optional<QPageLayout::Orientation> orientation;
     std::optional<PdfTarget> pdf;
 };
 
@@ -114,50 +121,150 @@ QPageLayout oriented(QPageLayout paper, QPageLayout::Orientation orientation) {
     return paper;
 }
 
-// The queue's default paper and the part of it the printer reaches, as CUPS reports them
-// (hundredths of millimetres): the queue's "media" setting, whether it names the paper the IPP
-// way ("na_letter_8.5x11in") or the PPD way ("Letter"); else the service's default media; else
-// A4 with the whole sheet printable.
+constexpr double points_per_hundredth_mm = 72.0 / 2540.0;
+
+bool usable(const cups_size_t& size) {
+    return size.width > 0 && size.length > 0;
+}
+
+// A paper named the IPP way ("na_letter_8.5x11in"), the PPD way ("Letter") or the old way
+// ("letter"), with the margins the queue reports for it when it knows it.
+bool media_by_name(cups_dest_t* dest, cups_dinfo_t* info, const char* media, cups_size_t& size) {
+    if (!media || !*media) return false;
+    size = cups_size_t{};
+    if (info &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, media, CUPS_MEDIA_FLAGS_DEFAULT,
+                               &size) &&
+        usable(size))
+        return true;
+    pwg_media_t* pwg = pwgMediaForPWG(media);
+    if (!pwg) pwg = pwgMediaForPPD(media);
+    if (!pwg) pwg = pwgMediaForLegacy(media);
+    if (!pwg) return false;
+    size = cups_size_t{};
+    if (info && pwg->pwg &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT,
+                               &size) &&
+        usable(size))
+        return true;
+    size = cups_size_t{};
+    if (pwg->pwg) qstrncpy(size.media, pwg->pwg, sizeof size.media);
+    size.width = pwg->width;
+    size.length = pwg->length;
+    return usable(size);
+}
+
+int collection_integer(ipp_t* collection, const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return a ? ippGetInteger(a, 0) : 0;
+}
+
+// The queue's "media-col-default": the size of its default paper and its margins.
+bool default_media_col(cups_dest_t* dest, cups_dinfo_t* info, cups_size_t& size) {
+    ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    if (!col || ippGetValueTag(col) != IPP_TAG_BEGIN_COLLECTION) return false;
+    ipp_t* media = ippGetCollection(col, 0);
+    ipp_attribute_t* dims = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    if (!dims) return false;
+    ipp_t* d = ippGetCollection(dims, 0);
+    size = cups_size_t{};
+    size.width = collection_integer(d, "x-dimension");
+    size.length = collection_integer(d, "y-dimension");
+    size.left = collection_integer(media, "media-left-margin");
+    size.right = collection_integer(media, "media-right-margin");
+    size.top = collection_integer(media, "media-top-margin");
+    size.bottom = collection_integer(media, "media-bottom-margin");
+    return usable(size);
+}
+
+// The default page size of the queue's PPD, for a queue that reports no IPP default.
+bool ppd_default_size(const QString& name, cups_size_t& size) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const QByteArray queue = name.toUtf8();
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData());
+    if (!file) return false;
+    const QByteArray path(file); // cupsGetPPD2's buffer is reused by the next call
+    bool found = false;
+    if (ppd_file_t* ppd = ppdOpenFile(path.constData())) {
+        ppdMarkDefaults(ppd);
+        if (const ppd_size_t* page = ppdPageSize(ppd, nullptr);
+            page && page->width > 0 && page->length > 0) {
+            const auto hundredths = [](float pt) { return int(std::lround(pt * 2540.0 / 72.0)); };
+            size = cups_size_t{};
+            qstrncpy(size.media, page->name, sizeof size.media);
+            size.width = hundredths(page->width);
+            size.length = hundredths(page->length);
+            size.left = hundredths(page->left);
+            size.bottom = hundredths(page->bottom);
+            size.right = hundredths(page->width - page->right);
+            size.top = hundredths(page->length - page->top);
+            found = usable(size);
+        }
+        ppdClose(ppd);
+    }
+    ::unlink(path.constData());
+    return found;
+#pragma GCC diagnostic pop
+}
+
+// The queue's own default paper and the part of it the printer reaches (CUPS measures in
+// hundredths of millimetres): the queue's "media" setting, else its IPP "media-default", else
+// the size in its "media-col-default", else its PPD's default page size. Never CUPS's own
+// fallback paper, which is Letter whatever the queue has. A queue that says nothing prints on
+// the system's paper.
 QPageLayout default_paper(const Printers& printers, const QString& name) {
     cups_dest_t* dest = printers.find(name);
     cups_size_t size{};
     bool known = false;
     if (dest) {
         cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-        const char* media = cupsGetOption("media", dest->num_options, dest->options);
-        if (info && media) {
-            known = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, media,
-                                           CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
-            pwg_media_t* pwg = nullptr;
-            if (!known) pwg = pwgMediaForPPD(media);
-            if (!pwg && !known) pwg = pwgMediaForLegacy(media);
-            if (!known && pwg) {
-                known = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg,
-                                               CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
-                if (!known) {
-                    size = cups_size_t{};
-                    qstrncpy(size.media, pwg->pwg, sizeof size.media);
-                    size.width = pwg->width;
-                    size.length = pwg->length;
-                    known = true;
-                }
-            }
+        known = media_by_name(dest, info, cupsGetOption("media", dest->num_options, dest->options),
+                              size);
+        if (!known && info) {
+            ipp_attribute_t* media = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media");
+            if (media && ippGetCount(media) > 0)
+                known = media_by_name(dest, info, ippGetString(media, 0, nullptr), size);
         }
-        if (info && !known)
-            known = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT,
-                                            &size) != 0;
+        if (!known && info) known = default_media_col(dest, info, size);
         if (info) cupsFreeDestInfo(info);
-        known = known && size.width > 0 && size.length > 0;
+        if (!known) known = ppd_default_size(name, size);
     }
     if (!known)
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
-                           QPageLayout::Point);
-    const auto pt = [](int hundredths_mm) { return hundredths_mm / 100.0 * 72.0 / 25.4; };
+        return QPageLayout(system_paper(), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
+    const auto pt = [](int hundredths_mm) { return hundredths_mm * points_per_hundredth_mm; };
     const QPageSize paper(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter,
                           QString(), QPageSize::FuzzyMatch);
     return QPageLayout(paper, QPageLayout::Portrait,
                        QMarginsF(pt(size.left), pt(size.top), pt(size.right), pt(size.bottom)),
                        QPageLayout::Point);
+}
+
+// The queue's own default orientation: the "orientation-requested" or "landscape" setting,
+// else its IPP "orientation-requested-default"; portrait when it has none.
+QPageLayout::Orientation default_orientation(const Printers& printers, const QString& name) {
+    cups_dest_t* dest = printers.find(name);
+    if (!dest) return QPageLayout::Portrait;
+    int code = 0;
+    if (const char* o = cupsGetOption("orientation-requested", dest->num_options, dest->options))
+        code = std::atoi(o);
+    if (!code && cupsGetOption("landscape", dest->num_options, dest->options))
+        code = IPP_ORIENT_LANDSCAPE;
+    if (!code) {
+        if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+            ipp_attribute_t* a =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "orientation-requested");
+            if (a && ippGetValueTag(a) == IPP_TAG_ENUM) code = ippGetInteger(a, 0);
+            cupsFreeDestInfo(info);
+        }
+    }
+    return code == IPP_ORIENT_LANDSCAPE || code == IPP_ORIENT_REVERSE_LANDSCAPE
+               ? QPageLayout::Landscape
+               : QPageLayout::Portrait;
+}
+
+::Orientation code_of(QPageLayout::Orientation o) {
+    return o == QPageLayout::Landscape ? ::Orientation::Landscape : ::Orientation::Portrait;
 }
 
 } // namespace
@@ -200,11 +307,21 @@ void select_printer(const QString& wanted) {
 }
 
 ZorlResult<::Orientation> current_orientation() {
-    if (auto present = printer_present(); !present) return {present, {}};
-    std::lock_guard guard(state().lock);
-    return {{},
-            state().orientation == QPageLayout::Landscape ? ::Orientation::Landscape
-                                                          : ::Orientation::Portrait};
+    std::optional<QPageLayout::Orientation> chosen;
+    QString selected;
+    bool pdf = false;
+    {
+        std::lock_guard guard(state().lock);
+        chosen = state().orientation;
+        selected = state().selected;
+        pdf = state().pdf.has_value();
+    }
+    if (pdf) return {{}, code_of(chosen.value_or(QPageLayout::Portrait))};
+    const Printers printers;
+    auto name = current_in(printers, selected);
+    if (!name) return {name.status, {}};
+    if (chosen) return {{}, code_of(*chosen)};
+    return {{}, code_of(default_orientation(printers, name.value))};
 }
 
 ZorlStatus set_current_orientation(::Orientation value) {
@@ -226,18 +343,18 @@ ZorlStatus set_current_orientation(::Orientation value) {
 
 ZorlResult<ZorlPage> current_page() {
     QString selected;
-    QPageLayout::Orientation orientation;
+    std::optional<QPageLayout::Orientation> chosen;
     std::optional<PdfTarget> pdf;
     {
         std::lock_guard guard(state().lock);
         selected = state().selected;
-        orientation = state().orientation;
+        chosen = state().orientation;
         pdf = state().pdf;
     }
     ZorlPage page;
-    page.orientation =
-        orientation == QPageLayout::Landscape ? ::Orientation::Landscape : ::Orientation::Portrait;
     if (pdf) {
+        const QPageLayout::Orientation orientation = chosen.value_or(QPageLayout::Portrait);
+        page.orientation = code_of(orientation);
         page.printer = pdf->path;
         page.layout = oriented(pdf->paper, orientation);
         return {{}, page};
@@ -245,6 +362,9 @@ ZorlResult<ZorlPage> current_page() {
     const Printers printers;
     auto name = current_in(printers, selected);
     if (!name) return {name.status, {}};
+    const QPageLayout::Orientation orientation =
+        chosen ? *chosen : default_orientation(printers, name.value);
+    page.orientation = code_of(orientation);
     page.printer = name.value;
     page.layout = oriented(default_paper(printers, name.value), orientation);
     return {{}, page};

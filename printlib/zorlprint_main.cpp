@@ -2,6 +2,7 @@
 
 #include "printer_state.h"
 #include "runtime_folder.h"
+#include "system_paper.h"
 #include "zorlprint.h"
 
 #include <QCommandLineParser>
@@ -35,8 +36,10 @@ bool parse_margins(const QString& text, std::int32_t (&margins)[4]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A printing tool opens no window; it must work without a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A printing tool opens no window; it must work without a display. The offscreen platform's
+    // own options (a screen configuration) are kept.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     tav::ensure_runtime_folder();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("zorlprint"));
@@ -69,7 +72,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption output_opt(
         QStringLiteral("output"),
         QStringLiteral("Write the job to the PDF file PATH instead of a queue, on the paper of "
-                       "the chosen printer (A4 when there is none)."),
+                       "the chosen printer (the system's paper when there is none)."),
         QStringLiteral("PATH"));
     parser.addOptions({printer_opt, font_opt, size_opt, margins_opt, landscape_opt, output_opt});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to print."));
@@ -122,7 +125,7 @@ int main(int argc, char* argv[]) {
         // The paper of the printer the job would have gone to, so that pages break the same.
         const auto page = zorl::printing().current_page();
         QPageLayout paper = page ? page.value.layout
-                                 : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                 : QPageLayout(zorl::system_paper(), QPageLayout::Portrait,
                                                QMarginsF(), QPageLayout::Point);
         zorl::print_to_pdf_file(parser.value(output_opt), paper);
     }

@@ -1,7 +1,9 @@
 # Sourced by scripts/test and bench/print_bench.sh: a CUPS scheduler with two cups-pdf queues for
 # the printing tests. `cups_session_start` starts cupsd (or adopts one that already runs), sets up
-# the queues PDF (the default) and Office_Laser on A4 paper and Letter_PDF on Letter paper, and
-# exports for the tests
+# the queues PDF (the default) and Office_Laser with cups-pdf's own PPD, and A4_PDF and Letter_PDF
+# whose PPDs default to A4 and to Letter paper. Nothing else is set on any queue: each one's
+# paper is its PPD's default, as on a user's machine. (A media-default set on one queue would
+# make cupsd publish a "media" option for every queue.) It exports for the tests
 #   ZORLPRINT_CUPS_SESSION=1   the queues are there
 #   ZORLPRINT_PDF_DIR=DIR      where cups-pdf writes the printed PDFs
 # `cups_session_stop` stops the scheduler if this session started it. When no session can be
@@ -30,12 +32,28 @@ _cups_recorded_pid() {
   echo "$pid"
 }
 
+_cups_lpadmin() {
+  timeout 30 lpadmin "$@" </dev/null >>"$_cups_session_dir/lpadmin.log" 2>&1
+}
+
+# cups-pdf's PPD with another default paper: the page size, region, imageable area and paper
+# dimension all name it.
+_cups_ppd_for() {
+  local size=$1 out="$_cups_session_dir/cups-pdf-$1.ppd"
+  sed -E "s/^\*Default(PageSize|PageRegion|ImageableArea|PaperDimension): .*/*Default\1: $size/" \
+    /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$out" || return 1
+  echo "$out"
+}
+
+# A queue with cups-pdf's PPD, or with the PPD file given as a third argument. A media-default
+# left by an earlier session on a scheduler that kept running is removed.
 _cups_add_queue() {
-  local name=$1 description=$2
-  shift 2
-  timeout 30 lpadmin -p "$name" -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd \
-    -D "$description" -o pdftops-renderer-default=pdftocairo "$@" \
-    </dev/null >>"$_cups_session_dir/lpadmin.log" 2>&1
+  local name=$1 description=$2 ppd=${3:-}
+  local driver=(-m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd)
+  [ -n "$ppd" ] && driver=(-P "$ppd")
+  _cups_lpadmin -p "$name" -E -v cups-pdf:/ "${driver[@]}" -D "$description" \
+    -o pdftops-renderer-default=pdftocairo &&
+    _cups_lpadmin -p "$name" -R media-default
 }
 
 cups_session_start() {
@@ -85,9 +103,12 @@ cups_session_start() {
   fi
 
   : >"$_cups_session_dir/lpadmin.log"
-  if ! _cups_add_queue PDF "PDF printer" || ! _cups_add_queue Office_Laser "Office laser printer" ||
-    ! _cups_add_queue Letter_PDF "Letter PDF printer" -o media-default=Letter ||
-    ! timeout 30 lpadmin -d PDF </dev/null >>"$_cups_session_dir/lpadmin.log" 2>&1; then
+  local a4_ppd letter_ppd
+  if ! a4_ppd=$(_cups_ppd_for A4) || ! letter_ppd=$(_cups_ppd_for Letter) ||
+    ! _cups_add_queue PDF "PDF printer" || ! _cups_add_queue Office_Laser "Office laser printer" ||
+    ! _cups_add_queue A4_PDF "A4 PDF printer" "$a4_ppd" ||
+    ! _cups_add_queue Letter_PDF "Letter PDF printer" "$letter_ppd" ||
+    ! _cups_lpadmin -d PDF; then
     _cups_say "the print queues could not be set up; tests that print through CUPS will be skipped:"
     cat "$_cups_session_dir/lpadmin.log" >&2
     cups_session_stop
@@ -99,7 +120,7 @@ cups_session_start() {
   home=$(getent passwd "$(id -un)" | cut -d: -f6) || true
   export ZORLPRINT_PDF_DIR="${home:-$HOME}/PDF"
   export ZORLPRINT_CUPS_SESSION=1
-  _cups_say "cupsd is running with the queues PDF (default), Office_Laser and Letter_PDF; PDFs go to $ZORLPRINT_PDF_DIR"
+  _cups_say "cupsd is running with the queues PDF (default), Office_Laser, A4_PDF and Letter_PDF; PDFs go to $ZORLPRINT_PDF_DIR"
 }
 
 cups_session_stop() {

@@ -68,7 +68,9 @@ private slots:
         QVERIFY2(out.contains(QLatin1String("printer PDF")) &&
                      out.contains(QLatin1String("printer Office_Laser")),
                  qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String("printer Letter_PDF")), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("printer Letter_PDF")) &&
+                     out.contains(QLatin1String("printer A4_PDF")),
+                 qPrintable(out));
     }
 
     void cleanup() {
@@ -173,13 +175,15 @@ private slots:
                                                             .arg(word.height())));
     }
 
-    // The page is the queue's own default paper, not always A4: text stays within the margins
-    // on a Letter queue as on an A4 one.
+    // The page is the queue's own default paper, which its PPD gives (the session sets no
+    // media on any queue): text stays within one-inch margins on a Letter queue as on an A4 one.
     void paper_is_the_queues_default_data() {
         QTest::addColumn<QString>("queue");
         QTest::addColumn<QSizeF>("paper"); // points
         QTest::newRow("Letter queue") << QStringLiteral("Letter_PDF") << QSizeF(612, 792);
-        QTest::newRow("A4 queue") << QStringLiteral("PDF") << QSizeF(595, 842);
+        QTest::newRow("A4 queue") << QStringLiteral("A4_PDF") << QSizeF(595, 842);
+        QTest::newRow("default queue, cups-pdf's own PPD")
+            << QStringLiteral("PDF") << QSizeF(595, 842);
     }
     void paper_is_the_queues_default() {
         QFETCH(QString, queue);
@@ -292,6 +296,14 @@ private slots:
                            QStringLiteral("@text")}
             << 2 << QStringLiteral("--margins needs four");
         QTest::newRow("no file") << QStringList{} << 2 << QStringLiteral("exactly one FILE");
+        QTest::newRow("font too large for the page")
+            << QStringList{QStringLiteral("--size"), QStringLiteral("5000"),
+                           QStringLiteral("@text")}
+            << 1 << QStringLiteral("No line fits on the page");
+        QTest::newRow("margins leave less than a line")
+            << QStringList{QStringLiteral("--margins"), QStringLiteral("1440,8000,1440,8700"),
+                           QStringLiteral("@text")}
+            << 1 << QStringLiteral("No line fits on the page");
     }
     void failures_are_reported() {
         QFETCH(QStringList, args);

@@ -247,14 +247,43 @@ private slots:
         QCOMPARE(print.LeftMargin().value, margins[0]);
     }
 
-    // A line taller than the space between the margins goes on a page of its own rather than
-    // stopping the page loop.
-    void lines_taller_than_the_page_still_advance() {
+    // A font or margins that leave no room for one line would give blank pages: refused, and
+    // nothing reaches the printer.
+    void no_line_fits_is_refused_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("margins");
+        const QList<int> inch_all{1440, 1440, 1440, 1440};
+        QTest::newRow("5000-point font") << 5000 << inch_all;
+        QTest::newRow("line just taller than the room") << 900 << inch_all;
+        QTest::newRow("margins leave 5 points of height")
+            << 11 << QList<int>{1440, 8000, 1440, 16838 - 8000 - 100};
+    }
+    void no_line_fits_is_refused() {
+        QFETCH(int, size);
+        QFETCH(QList<int>, margins);
         ZorlPrint print;
-        QVERIFY(print.FontSize(900).ok());
-        QVERIFY(print.PrintText(QStringLiteral("A\nB\nC")).ok());
-        const auto pages = printed();
-        QCOMPARE(pages.size(), 3);
+        QVERIFY(print.FontSize(std::int16_t(size)).ok());
+        print.LeftMargin(margins[0]);
+        print.TopMargin(margins[1]);
+        print.RightMargin(margins[2]);
+        print.BottomMargin(margins[3]);
+        const ZorlStatus status = print.PrintText(QStringLiteral("A\nB\nC"));
+        QCOMPARE(status.code, ZorlStatus::InvalidValue);
+        QVERIFY2(status.message.contains(QLatin1String("No line fits on the page")),
+                 qPrintable(status.message));
+        QVERIFY(!QFileInfo::exists(pdf_));
+        const auto file = print.PrintFile(file_with("A\nB\n"));
+        QCOMPARE(file.status.code, ZorlStatus::InvalidValue);
+        QCOMPARE(file.value, false);
+        QVERIFY(!QFileInfo::exists(pdf_));
+    }
+
+    // The largest line that fits still prints, one a page.
+    void line_that_just_fits_prints() {
+        ZorlPrint print;
+        QVERIFY(print.FontSize(500).ok());
+        QVERIFY(print.PrintText(QStringLiteral("A\nB")).ok());
+        QCOMPARE(printed().size(), 2);
     }
 
     void blank_or_missing_files_print_nothing_data() {
@@ -267,6 +296,10 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty.txt") << QByteArray("");
         QTest::newRow("blanks and line breaks")
             << QStringLiteral("blank.txt") << QByteArray("  \r\n\t\n   \n\r\n ");
+        QTest::newRow("UTF-8 no-break spaces")
+            << QStringLiteral("nbsp.txt") << QByteArray("\xC2\xA0 \xC2\xA0\n");
+        QTest::newRow("8-bit no-break spaces")
+            << QStringLiteral("nbsp8.txt") << QByteArray("\xA0 \xA0\r\n");
     }
     void blank_or_missing_files_print_nothing() {
         QFETCH(QString, path);
@@ -314,6 +347,19 @@ private slots:
             << QByteArray("\xEF\xBB\xBFStart here") << QStringLiteral("Start here");
         QTest::newRow("8-bit file")
             << QByteArray("\xC4iti \xF6ljy\xE4 \xC5land") << QStringLiteral("Äiti öljyä Åland");
+        QTest::newRow("8-bit quotes, euro and dash")
+            << QByteArray("\x93Hi\x94 \x80 5 \x96 6") << QStringLiteral("“Hi” € 5 – 6");
+        // A sequence cut short by the end of the file is no UTF-8: the whole file is 8-bit.
+        QTest::newRow("UTF-8 cut off at the end")
+            << QByteArray("Caf\xC3\xA9 au lait \xE2\x82") << QStringLiteral("CafÃ© au lait â‚");
+        QTest::newRow("lead byte alone at the end")
+            << QByteArray("na\xC3\xAFve \xC3") << QStringLiteral("naÃ¯ve Ã");
+        QTest::newRow("four-byte sequence cut off")
+            << QByteArray("x \xF0\x9F\x98") << QStringLiteral("x ðŸ˜");
+        QTest::newRow("whole sequence at the end")
+            << QByteArray("Euro \xE2\x82\xAC") << QStringLiteral("Euro €");
+        // Nothing but ellipses is text, not blanks.
+        QTest::newRow("8-bit ellipses only") << QByteArray("\x85\x85") << QStringLiteral("……");
     }
     void characters_print_as_typed() {
         QFETCH(QByteArray, file);
@@ -322,6 +368,31 @@ private slots:
         const auto result = print.PrintFile(file_with(file));
         QVERIFY2(result.ok() && result.value, qPrintable(result.status.message));
         QCOMPARE(printed().first().lines(), QStringList{expected});
+    }
+
+    // The encoding is judged on the whole file: a sequence split between two reads is still
+    // UTF-8, a broken one anywhere is not.
+    void encoding_is_judged_on_the_whole_file_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<bool>("blank");
+        const QByteArray fill(256 * 1024 - 1, 'a');
+        QTest::newRow("sequence across a read") << fill + "\xC3\xA9 end" << true << false;
+        QTest::newRow("sequence across a read, cut at the end")
+            << fill + "\xE2\x82" << false << false;
+        QTest::newRow("broken after the first read") << fill + "\xFF" + fill << false << false;
+        QTest::newRow("blank but for a late ellipsis")
+            << QByteArray(300 * 1024, ' ') + "\x85" << false << false;
+        QTest::newRow("UTF-8 blanks") << QByteArray("\xE2\x80\x83\n ") << true << true;
+    }
+    void encoding_is_judged_on_the_whole_file() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, utf8);
+        QFETCH(bool, blank);
+        const zorl::FileText examined = zorl::examine_text_file(file_with(file));
+        QVERIFY(examined.error.isEmpty());
+        QCOMPARE(examined.utf8, utf8);
+        QCOMPARE(examined.blank, blank);
     }
 
     void font_reaches_the_paper_data() {

@@ -1,7 +1,11 @@
 // The print object's settings: defaults, the font rules and the printer selection.
 
+#include "print_fixture.h"
 #include "printer_state.h"
+#include "system_paper.h"
 #include "zorlprint.h"
+
+#include <QTemporaryDir>
 
 #include <QPrinterInfo>
 #include <QtTest>
@@ -174,6 +178,62 @@ private slots:
         }
         print.Orientation(Orientation::Portrait);
         zorl::print_to_printer();
+    }
+
+    // The system's paper, found as libpaper finds it: PAPERSIZE, else the file PAPERCONF names
+    // (by default /etc/papersize), else the locale's LC_PAPER.
+    void system_paper_data() {
+        QTest::addColumn<QString>("papersize");
+        QTest::addColumn<QByteArray>("papersize_file"); // null: no such file
+        QTest::addColumn<QString>("locale");            // LC_PAPER
+        QTest::addColumn<int>("expected");
+        QTest::newRow("PAPERSIZE first")
+            << "Letter" << QByteArray("a4\n") << "C.UTF-8" << int(QPageSize::Letter);
+        QTest::newRow("papersize file")
+            << "" << QByteArray("# local paper\n\n  a5 \n") << "C.UTF-8" << int(QPageSize::A5);
+        QTest::newRow("unknown name in the file, locale's A4")
+            << "" << QByteArray("crumpled\n") << "C.UTF-8" << int(QPageSize::A4);
+        QTest::newRow("no file, US locale")
+            << "" << QByteArray() << "en_US.UTF-8" << int(QPageSize::Letter);
+        QTest::newRow("file before locale")
+            << "" << QByteArray("legal\n") << "en_US.UTF-8" << int(QPageSize::Legal);
+        QTest::newRow("unknown locale, A4")
+            << "" << QByteArray() << "xx_YY.UTF-8" << int(QPageSize::A4);
+    }
+    void system_paper() {
+        QFETCH(QString, papersize);
+        QFETCH(QByteArray, papersize_file);
+        QFETCH(QString, locale);
+        QFETCH(int, expected);
+        static QTemporaryDir dir;
+        // A US locale compiled into a folder of the test's own.
+        const QString locales = dir.filePath(QStringLiteral("locales"));
+        if (!QFileInfo::exists(locales + QStringLiteral("/en_US.UTF-8"))) {
+            QDir().mkpath(locales);
+            QString err;
+            QCOMPARE(run(QStringLiteral("localedef"),
+                         {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"),
+                          QStringLiteral("UTF-8"), locales + QStringLiteral("/en_US.UTF-8")},
+                         nullptr, &err),
+                     0);
+        }
+        const QString file = dir.filePath(QStringLiteral("papersize"));
+        QFile::remove(file);
+        if (!papersize_file.isNull()) QVERIFY(write_file(file, papersize_file));
+        const QByteArray saved_all = qgetenv("LC_ALL");
+        qunsetenv("LC_ALL");
+        qputenv("LOCPATH", locales.toUtf8());
+        qputenv("LC_PAPER", locale.toUtf8());
+        qputenv("PAPERCONF", file.toUtf8());
+        if (papersize.isEmpty())
+            qunsetenv("PAPERSIZE");
+        else
+            qputenv("PAPERSIZE", papersize.toUtf8());
+        const QPageSize paper = zorl::system_paper();
+        for (const char* name : {"LOCPATH", "LC_PAPER", "PAPERCONF", "PAPERSIZE"})
+            qunsetenv(name);
+        if (!saved_all.isNull()) qputenv("LC_ALL", saved_all);
+        QCOMPARE(int(paper.id()), expected);
     }
 };
 
