@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -64,6 +65,11 @@ QDate Seams::today() {
 
 bool Seams::open_url(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+QString Seams::save_file_name(QWidget* parent, const QString& caption, const QString& default_path,
+                              const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, default_path, filter);
 }
 
 namespace {

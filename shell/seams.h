@@ -44,6 +44,9 @@ public:
     virtual bool open_url(const QUrl& url);
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
+    // Asks where to save a file, starting at default_path; empty when the user cancelled.
+    virtual QString save_file_name(QWidget* parent, const QString& caption,
+                                   const QString& default_path, const QString& filter);
 };
 
 } // namespace tav

@@ -57,6 +57,24 @@ public:
     std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                         std::function<void()> on_tick) override;
 
+    // Save dialogs: each one asked is recorded; the answer is the next queued file name, else
+    // empty (cancelled).
+    struct SaveAsked {
+        QString caption;
+        QString default_path;
+        QString filter;
+    };
+    std::vector<SaveAsked> save_asked;
+    std::deque<QString> save_answers;
+    QString save_file_name(QWidget*, const QString& caption, const QString& default_path,
+                           const QString& filter) override {
+        save_asked.push_back({caption, default_path, filter});
+        if (save_answers.empty()) return {};
+        QString a = save_answers.front();
+        save_answers.pop_front();
+        return a;
+    }
+
 private:
     struct ManualTicker;
     std::deque<Answer> answers_;
