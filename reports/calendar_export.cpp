@@ -78,11 +78,11 @@ std::vector<CalendarAction> read_calendar_actions(Connection& connection, qint64
     rs.open(QString::fromLatin1(sql::actions_of_target), target);
     std::vector<CalendarAction> out;
     out.reserve(rs.record_count());
+    if (rs.record_count() == 0) return out;
     for (rs.move_first(); rs.has_row(); rs.move_next())
         out.push_back({rs.rowid(), rs.value(QStringLiteral("nimi")).toString(),
                        rs.value(QStringLiteral("alk_aika")).toDate(),
                        int(rs.value(QStringLiteral("kesto")).toLongLong())});
-    rs.close();
     return out;
 }
 

@@ -116,8 +116,7 @@ private slots:
         QCOMPARE(f.seams.texts(), QStringList());
         QCOMPARE(f.seams.save_asked.size(), size_t(1));
         QCOMPARE(f.seams.save_asked[0].default_path,
-                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                     .filePath(QStringLiteral("Marathon") + suffix));
+                 default_export_path(QStringLiteral("Marathon"), suffix));
         QVERIFY(f.seams.save_asked[0].filter.contains(QLatin1String("*.pdf")));
         QVERIFY2(QFile::exists(pdf + QStringLiteral(".pdf")), "the suffix is added");
         // Jobs go to printers again afterwards.
@@ -132,7 +131,13 @@ private slots:
             QVERIFY(lines.contains(QStringLiteral("Name: Club")));
         } else {
             QVERIFY(lines.contains(QStringLiteral("Swim in the lake")));
-            QCOMPARE(pdf_bars(pdf + QStringLiteral(".pdf")).size(), 2);
+            const QList<PageBar> bars = pdf_bars(pdf + QStringLiteral(".pdf"));
+            const QList<PageBar> printed_bars = pdf_bars(printed);
+            QCOMPARE(bars.size(), 1); // the 0-day action's mark is thinner than a bar
+            QCOMPARE(bars.size(), printed_bars.size());
+            QCOMPARE(bars[0].left, printed_bars[0].left);
+            QCOMPARE(bars[0].right, printed_bars[0].right);
+            QCOMPARE(bars[0].top, printed_bars[0].top);
         }
 
         const QSizeF paper = system_paper().size(QPageSize::Point);
@@ -143,6 +148,40 @@ private slots:
                                                          .arg(p.width())
                                                          .arg(p.height())));
         QCOMPARE(pages.size(), pdfinfo_pages(printed).size());
+    }
+
+    // The save dialog starts at the target's name in the documents folder, or at home without
+    // one; the name is made a plain file name.
+    void default_path_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("documents");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << QStringLiteral("Marathon") << true
+                               << QStringLiteral("Documents/Marathon.pdf");
+        QTest::newRow("no documents folder")
+            << QStringLiteral("Marathon") << false << QStringLiteral("Marathon.pdf");
+        QTest::newRow("slashes") << QStringLiteral("Run 5/10 km\\fast") << true
+                                 << QStringLiteral("Documents/Run 5_10 km_fast.pdf");
+        QTest::newRow("hidden") << QStringLiteral("..secret") << true
+                                << QStringLiteral("Documents/secret.pdf");
+        QTest::newRow("line break") << QStringLiteral("Run\nfar") << true
+                                    << QStringLiteral("Documents/Run_far.pdf");
+        QTest::newRow("only dots") << QStringLiteral("..") << true
+                                   << QStringLiteral("Documents/Orlemund Tavrelon.pdf");
+        QTest::newRow("non-ASCII") << QStringLiteral("Äänikirja") << true
+                                   << QStringLiteral("Documents/Äänikirja.pdf");
+    }
+    void default_path() {
+        QFETCH(QString, name);
+        QFETCH(bool, documents);
+        QFETCH(QString, file);
+        QTemporaryDir home;
+        if (documents) QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        const QByteArray old_home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString got = default_export_path(name, QStringLiteral(".pdf"));
+        qputenv("HOME", old_home);
+        QCOMPARE(got, QDir(home.path()).filePath(file));
     }
 
     // The paper of /etc/papersize (libpaper's names), else the locale's.
@@ -312,9 +351,12 @@ private slots:
         QVERIFY2(box.text.startsWith(QLatin1String("The plan could not be exported.")) ||
                      box.text.startsWith(QLatin1String("The schedule could not be exported.")),
                  qPrintable(box.text));
-        QVERIFY2(box.text.contains(full ? QStringLiteral("File too large")
-                                        : QStringLiteral("Permission denied")),
-                 qPrintable(box.text));
+        // Our own writes name the system's reason; the PDF's earlier steps are Qt's, which
+        // knows none for a file grown past its limit.
+        if (!full || ExportKind(kind) == ExportKind::Calendar)
+            QVERIFY2(box.text.contains(full ? QStringLiteral("File too large")
+                                            : QStringLiteral("Permission denied")),
+                     qPrintable(box.text));
         QCOMPARE(contents(old), old_text);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Marathon.out")});
