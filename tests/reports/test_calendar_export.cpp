@@ -138,13 +138,14 @@ private slots:
     }
 
     // Through the File menu's export: the target's stored actions, each UID the same in a second
-    // export after one action was renamed and moved and another added, and different per action
-    // and per target.
+    // export after the first action was removed, one renamed and moved and another added, and
+    // different per action and per target.
     void uids_stay_across_exports() {
         ScheduleFixture f;
         QTemporaryDir dir;
         const QDate s(2026, 1, 1);
         f.period(s, 3);
+        f.action(QStringLiteral("Walk"), s, 3);
         f.action(QStringLiteral("Run"), s, 30);
         f.action(QStringLiteral("Swim"), s.addDays(40), 0);
         f.load();
@@ -153,6 +154,7 @@ private slots:
         f.seams.save_answers = {first, second};
         QVERIFY(export_report(f.shared, nullptr, ExportKind::Calendar));
 
+        exec_sql(f.shared, QStringLiteral("DELETE FROM toiminta2 WHERE nimi = 'Walk'"));
         exec_sql(f.shared, QStringLiteral("UPDATE toiminta2 SET nimi = 'Run far', alk_aika = "
                                           "'2026-02-01' WHERE nimi = 'Run'"));
         f.action(QStringLiteral("Bike"), s.addDays(50), 5);
@@ -173,16 +175,16 @@ private slots:
         const auto a = uids(read_back(first));
         // A file name without a suffix gets the calendar's.
         const auto b = uids(read_back(second + QStringLiteral(".ics")));
-        QCOMPARE(a.size(), 2);
+        QCOMPARE(a.size(), 3);
         QCOMPARE(b.size(), 3);
-        for (auto it = a.begin(); it != a.end(); ++it)
-            QVERIFY2(b.contains(it.key()), qPrintable(it.key()));
+        QVERIFY(!b.contains(a.key(QStringLiteral("Walk"))));
+        QVERIFY(!a.contains(b.key(QStringLiteral("Bike"))));
         QCOMPARE(b.key(QStringLiteral("Run far")), a.key(QStringLiteral("Run")));
         QCOMPARE(b.key(QStringLiteral("Swim")), a.key(QStringLiteral("Swim")));
         QVERIFY(action_uid(1, 2) != action_uid(2, 1));
         QVERIFY(action_uid(1, 12) != action_uid(11, 2));
-        // The file ends where the events are: the second export replaced nothing of the first.
-        QCOMPARE(read_back(first).value(QLatin1String("events")).toArray().size(), 2);
+        // The second export left the first file alone.
+        QCOMPARE(read_back(first).value(QLatin1String("events")).toArray().size(), 3);
     }
 };
 
