@@ -41,13 +41,13 @@ QByteArray schedule_calendar_text(const CalendarSchedule& schedule, const QDateT
     Component calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(
-        calendar.get(),
-        icalproperty_new_prodid("-//Orlemund Tavrelon//Orlemund Tavrelon " TAVRELON_VERSION "//EN"));
+        calendar.get(), icalproperty_new_prodid(
+                            "-//Orlemund Tavrelon//Orlemund Tavrelon " TAVRELON_VERSION "//EN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_method(ICAL_METHOD_PUBLISH));
 
-    const icaltimetype dtstamp = icaltime_from_timet_with_zone(
-        time_t(stamp.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+    const icaltimetype dtstamp = icaltime_from_timet_with_zone(time_t(stamp.toSecsSinceEpoch()), 0,
+                                                               icaltimezone_get_utc_timezone());
     const QByteArray description = text_value(schedule.target_name);
     for (const CalendarAction& a : schedule.actions) {
         if (!a.start.isValid()) continue; // a row without a first day has no place in time

@@ -33,8 +33,7 @@ KindText text_of(ExportKind kind) {
     case ExportKind::PlanPdf:
         return {"The plan", "Export the plan as PDF", ".pdf", "PDF files (*.pdf)"};
     case ExportKind::SchedulePdf:
-        return {"The schedule", "Export the schedule as PDF", " schedule.pdf",
-                "PDF files (*.pdf)"};
+        return {"The schedule", "Export the schedule as PDF", " schedule.pdf", "PDF files (*.pdf)"};
     case ExportKind::Calendar:
         return {"The schedule", "Export the schedule to a calendar", ".ics",
                 "iCalendar files (*.ics)"};
@@ -56,17 +55,15 @@ bool not_exported(Shared& shared, QWidget* parent, ExportKind kind, const QStrin
 void write_in_place(const QString& source, const QString& destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot read %1: %2")
-                            .arg(source, in.errorString())
-                            .toStdString());
+        throw FileError(
+            QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()).toStdString());
     AtomicFile out(destination, 0644);
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty())
         out.write(chunk.constData(), size_t(chunk.size()));
     if (in.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read %1: %2")
-                            .arg(source, in.errorString())
-                            .toStdString());
+        throw FileError(
+            QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()).toStdString());
     out.commit();
 }
 
@@ -100,10 +97,10 @@ QPageSize paper_by_name(const QString& name) {
         const char* name;
         QPageSize::PageSizeId id;
     } papers[] = {
-        {"a3", QPageSize::A3},         {"a4", QPageSize::A4},
-        {"a5", QPageSize::A5},         {"b4", QPageSize::B4},
-        {"b5", QPageSize::B5},         {"letter", QPageSize::Letter},
-        {"legal", QPageSize::Legal},   {"executive", QPageSize::Executive},
+        {"a3", QPageSize::A3},           {"a4", QPageSize::A4},
+        {"a5", QPageSize::A5},           {"b4", QPageSize::B4},
+        {"b5", QPageSize::B5},           {"letter", QPageSize::Letter},
+        {"legal", QPageSize::Legal},     {"executive", QPageSize::Executive},
         {"tabloid", QPageSize::Tabloid}, {"ledger", QPageSize::Ledger},
     };
     const QString key = name.trimmed().toLower();
@@ -139,7 +136,8 @@ QString default_export_path(const QString& target_name, const QString& suffix) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     QString name;
     for (const QChar c : target_name.trimmed())
-        name += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+        name += (c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                 c.category() == QChar::Other_Control)
                     ? QLatin1Char('_')
                     : c;
     // A leading dot would hide the file.
@@ -198,9 +196,8 @@ bool export_report(Shared& shared, QWidget* parent, ExportKind kind) {
     try {
         if (kind == ExportKind::Calendar) {
             const QDateTime stamp(shared.seams->today(), QTime(0, 0), QTimeZone::utc());
-            write_file_atomically(path,
-                                  schedule_calendar_text({target, target_name, actions}, stamp),
-                                  0644);
+            write_file_atomically(
+                path, schedule_calendar_text({target, target_name, actions}, stamp), 0644);
         } else {
             // The report is made in a private folder of its own, then put in place whole.
             QTemporaryDir work;

@@ -50,9 +50,9 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
         return a;
     };
     mnu_tiedosto = add_menu("mnu_tiedosto", QStringLiteral("File"));
-    mnu_vie_suunnitelma =
-        add_item(mnu_tiedosto, "mnu_vie_suunnitelma", QStringLiteral("Export the plan as PDF\u2026"),
-                 &MDIForm1::mnu_vie_suunnitelma_Click);
+    mnu_vie_suunnitelma = add_item(mnu_tiedosto, "mnu_vie_suunnitelma",
+                                   QStringLiteral("Export the plan as PDF\u2026"),
+                                   &MDIForm1::mnu_vie_suunnitelma_Click);
     mnu_vie_aikataulu = add_item(mnu_tiedosto, "mnu_vie_aikataulu",
                                  QStringLiteral("Export the schedule as PDF\u2026"),
                                  &MDIForm1::mnu_vie_aikataulu_Click);

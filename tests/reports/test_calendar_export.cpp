@@ -11,8 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QTimeZone>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace tav;
@@ -23,8 +23,7 @@ namespace {
 // What python3-icalendar reads from the file.
 QJsonObject read_back(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(READ_ICS), path});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READ_ICS), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning("%s", p.readAllStandardError().constData());
         return {};
@@ -71,25 +70,24 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<int>("days");
         QTest::addColumn<QDate>("dtend");
-        QTest::newRow("month end") << QStringLiteral("Run") << QDate(2026, 1, 31) << 0
-                                   << QDate(2026, 2, 1);
+        QTest::newRow("month end")
+            << QStringLiteral("Run") << QDate(2026, 1, 31) << 0 << QDate(2026, 2, 1);
         QTest::newRow("across a month end")
             << QStringLiteral("Swim") << QDate(2026, 4, 20) << 10 << QDate(2026, 5, 1);
         QTest::newRow("year end") << QStringLiteral("Rest") << QDate(2025, 12, 31) << 0
                                   << QDate(2026, 1, 1);
         QTest::newRow("to 28 February, leap year")
             << QStringLiteral("Leap") << QDate(2024, 2, 1) << 27 << QDate(2024, 2, 29);
-        QTest::newRow("29 February") << QStringLiteral("Day") << QDate(2024, 2, 29) << 0
-                                     << QDate(2024, 3, 1);
+        QTest::newRow("29 February")
+            << QStringLiteral("Day") << QDate(2024, 2, 29) << 0 << QDate(2024, 3, 1);
         QTest::newRow("28 February, common year")
             << QStringLiteral("Day") << QDate(2023, 2, 28) << 0 << QDate(2023, 3, 1);
-        QTest::newRow("across 29 February") << QStringLiteral("Week") << QDate(2024, 2, 26) << 6
-                                            << QDate(2024, 3, 4);
-        QTest::newRow("eighty years") << QStringLiteral("Life") << QDate(2026, 1, 1) << 29220
-                                      << QDate(2106, 1, 3);
-        QTest::newRow("commas and semicolons")
-            << QStringLiteral("Buy shoes, socks; then run, run") << QDate(2026, 3, 1) << 2
-            << QDate(2026, 3, 4);
+        QTest::newRow("across 29 February")
+            << QStringLiteral("Week") << QDate(2024, 2, 26) << 6 << QDate(2024, 3, 4);
+        QTest::newRow("eighty years")
+            << QStringLiteral("Life") << QDate(2026, 1, 1) << 29220 << QDate(2106, 1, 3);
+        QTest::newRow("commas and semicolons") << QStringLiteral("Buy shoes, socks; then run, run")
+                                               << QDate(2026, 3, 1) << 2 << QDate(2026, 3, 4);
         QTest::newRow("backslash") << QStringLiteral("C:\\plans\\n is not a newline")
                                    << QDate(2026, 3, 1) << 1 << QDate(2026, 3, 3);
         QTest::newRow("newlines") << QStringLiteral("First line\nsecond line\r\nthird")
@@ -108,8 +106,8 @@ private slots:
         s.target = 7;
         s.target_name = QStringLiteral("Marathon; 42,195 km\nin Åbo");
         s.actions = {{3, name, start, days}, {11, QStringLiteral("Other"), start, 0}};
-        const QByteArray text =
-            schedule_calendar_text(s, QDateTime(QDate(2026, 12, 12), QTime(0, 0), QTimeZone::utc()));
+        const QByteArray text = schedule_calendar_text(
+            s, QDateTime(QDate(2026, 12, 12), QTime(0, 0), QTimeZone::utc()));
         const QString fault = folding_fault(text);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
@@ -122,7 +120,8 @@ private slots:
         stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         if (name.contains(QLatin1Char('\\'))) {
             // python3-icalendar 4.0 reads "\\n" as a line break; the text itself is right.
-            QVERIFY2(text.contains("SUMMARY:C:\\\\plans\\\\n is not a newline\r\n"), text.constData());
+            QVERIFY2(text.contains("SUMMARY:C:\\\\plans\\\\n is not a newline\r\n"),
+                     text.constData());
         } else {
             QCOMPARE(e.value(QLatin1String("summary")).toString(), stored);
         }

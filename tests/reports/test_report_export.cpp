@@ -23,9 +23,8 @@ namespace {
 // pdfinfo's page size of every page, in points.
 QList<QSizeF> pdfinfo_pages(const QString& pdf) {
     QProcess p;
-    p.start(QStringLiteral("pdfinfo"),
-            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-             QStringLiteral("9999"), pdf});
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("9999"), pdf});
     p.waitForFinished(60000);
     QList<QSizeF> sizes;
     static const QRegularExpression size(
@@ -144,9 +143,8 @@ private slots:
         const QList<QSizeF> pages = pdfinfo_pages(pdf + QStringLiteral(".pdf"));
         QVERIFY(!pages.isEmpty());
         for (const QSizeF& p : pages)
-            QVERIFY2(same_size(p, paper), qPrintable(QStringLiteral("%1 x %2 pts")
-                                                         .arg(p.width())
-                                                         .arg(p.height())));
+            QVERIFY2(same_size(p, paper),
+                     qPrintable(QStringLiteral("%1 x %2 pts").arg(p.width()).arg(p.height())));
         QCOMPARE(pages.size(), pdfinfo_pages(printed).size());
     }
 
@@ -164,12 +162,12 @@ private slots:
                                  << QStringLiteral("Documents/Run 5_10 km_fast.pdf");
         QTest::newRow("hidden") << QStringLiteral("..secret") << true
                                 << QStringLiteral("Documents/secret.pdf");
-        QTest::newRow("line break") << QStringLiteral("Run\nfar") << true
-                                    << QStringLiteral("Documents/Run_far.pdf");
-        QTest::newRow("only dots") << QStringLiteral("..") << true
-                                   << QStringLiteral("Documents/Orlemund Tavrelon.pdf");
-        QTest::newRow("non-ASCII") << QStringLiteral("Äänikirja") << true
-                                   << QStringLiteral("Documents/Äänikirja.pdf");
+        QTest::newRow("line break")
+            << QStringLiteral("Run\nfar") << true << QStringLiteral("Documents/Run_far.pdf");
+        QTest::newRow("only dots")
+            << QStringLiteral("..") << true << QStringLiteral("Documents/Orlemund Tavrelon.pdf");
+        QTest::newRow("non-ASCII")
+            << QStringLiteral("Äänikirja") << true << QStringLiteral("Documents/Äänikirja.pdf");
     }
     void default_path() {
         QFETCH(QString, name);
@@ -219,8 +217,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("plan, yes") << int(ExportKind::PlanPdf) << QStringLiteral("The plan")
-                                   << true;
+        QTest::newRow("plan, yes")
+            << int(ExportKind::PlanPdf) << QStringLiteral("The plan") << true;
         QTest::newRow("plan, no") << int(ExportKind::PlanPdf) << QStringLiteral("The plan")
                                   << false;
         QTest::newRow("schedule, yes")
@@ -283,7 +281,8 @@ private slots:
         QCOMPARE(f.seams.shown.size(), size_t(3));
         for (const auto& box : f.seams.shown) {
             QCOMPARE(box.title, QStringLiteral("Orlemund Tavrelon"));
-            QVERIFY2(box.text.startsWith(QLatin1String("No target is shown")), qPrintable(box.text));
+            QVERIFY2(box.text.startsWith(QLatin1String("No target is shown")),
+                     qPrintable(box.text));
         }
 
         ReportFixture g;
