@@ -1,8 +1,8 @@
 #include "reports/print_reports.h"
 
 #include "planner/suunnitelma.h"
-#include "printlib/zorlprint_interface.h"
 #include "reports/plan_report.h"
+#include "reports/report_export.h"
 #include "reports/schedule_report.h"
 #include "shell/busy_pointer.h"
 #include "shell/shared.h"
@@ -15,23 +15,42 @@
 namespace tav {
 namespace {
 
-// Says why nothing was printed; false, for the caller to return.
-bool not_printed(Shared& shared, QWidget* parent, const QString& what, const QString& why) {
+ReportRun failed(ZorlStatus::Code code, const QString& why) {
+    return {ZorlStatus::failure(code, why), false};
+}
+
+ReportRun reported_already() {
+    return {ZorlStatus::failure(ZorlStatus::Failed, QString()), true};
+}
+
+// Says why nothing was printed; false, for the caller to return. Without a printer the report
+// can still go to a PDF file: the user is asked.
+bool not_printed(Shared& shared, QWidget* parent, const QString& what, const ReportRun& run,
+                 ExportKind as_pdf) {
+    if (run.reported) return false;
     // The report is over: the user answers this with the normal pointer.
     set_screen_busy(false);
-    shared.message_box(parent, QStringLiteral("%1 could not be printed.\n\n%2").arg(what, why),
-                       Buttons::Ok, Icon::Warning);
+    const QString text =
+        QStringLiteral("%1 could not be printed.\n\n%2").arg(what, run.status.message);
+    if (run.status.code != ZorlStatus::NoPrinter) {
+        shared.message_box(parent, text, Buttons::Ok, Icon::Warning);
+        return false;
+    }
+    if (shared.message_box(parent,
+                           text + QStringLiteral("\n\nDo you want to save it as a PDF file "
+                                                 "instead?"),
+                           Buttons::YesNo, Icon::Warning) == Answer::Yes)
+        export_report(shared, parent, as_pdf);
     return false;
 }
 
 } // namespace
 
-bool print_target_plan(Shared& shared, QWidget* parent) {
-    const QString what = QStringLiteral("The plan");
+ReportRun run_target_plan(Shared& shared, QWidget* parent) {
     suunnitelma* editor = shared.plan_editor;
-    if (!editor) return false;
+    if (!editor) return failed(ZorlStatus::Failed, QStringLiteral("No target is shown."));
     tekstikoko& host = shared.host();
-    if (!host.ZorlPrint1) return not_printed(shared, parent, what, host.print_unavailable_reason);
+    if (!host.ZorlPrint1) return failed(ZorlStatus::Failed, host.print_unavailable_reason);
 
     PlanReport report;
     report.aim = editor->lbl_paamaara->text();
@@ -43,26 +62,27 @@ bool print_target_plan(Shared& shared, QWidget* parent) {
     } catch (const DbError& e) {
         set_screen_busy(false);
         shared.report_error(parent, e);
-        return false;
+        return reported_already();
     }
 
     ReportFile file(shared.path(QString::fromLatin1(report_file_name)));
     const QString write_error = file.write(plan_report_text(report));
     if (!write_error.isEmpty())
-        return not_printed(shared, parent, what,
-                           QStringLiteral("The report file \"%1\" could not be written: %2")
-                               .arg(file.path(), write_error));
+        return failed(ZorlStatus::FileError,
+                      QStringLiteral("The report file \"%1\" could not be written: %2")
+                          .arg(file.path(), write_error));
     const ZorlResult<bool> printed = host.ZorlPrint1->PrintFile(file.path());
-    if (!printed.ok()) return not_printed(shared, parent, what, printed.status.message);
-    return printed.value;
+    if (!printed.ok()) return {printed.status, false};
+    if (!printed.value)
+        return failed(ZorlStatus::Failed, QStringLiteral("The print object printed nothing."));
+    return {};
 }
 
-bool print_schedule(Shared& shared, QWidget* parent) {
-    const QString what = QStringLiteral("The schedule");
+ReportRun run_schedule(Shared& shared, QWidget* parent) {
     suunnitelma* editor = shared.plan_editor;
-    if (!editor) return false;
+    if (!editor) return failed(ZorlStatus::Failed, QStringLiteral("No target is shown."));
     tekstikoko& host = shared.host();
-    if (!host.ZorlPrinter) return not_printed(shared, parent, what, host.print_unavailable_reason);
+    if (!host.ZorlPrinter) return failed(ZorlStatus::Failed, host.print_unavailable_reason);
 
     ScheduleReport report;
     report.aim = editor->lbl_paamaara->text();
@@ -72,16 +92,32 @@ bool print_schedule(Shared& shared, QWidget* parent) {
     } catch (const DbError& e) {
         set_screen_busy(false);
         shared.report_error(parent, e);
-        return false;
+        return reported_already();
     }
 
     auto job = host.ZorlPrinter->start_document(QStringLiteral("Scheduling ") + report.target);
-    if (!job.ok()) return not_printed(shared, parent, what, job.status.message);
+    if (!job.ok()) return {job.status, false};
     const ScheduleLayout layout = layout_schedule(report, report_page(*job.value));
     const ZorlStatus drawn = draw_schedule(layout, *job.value);
-    if (!drawn) return not_printed(shared, parent, what, drawn.message);
+    if (!drawn) return {drawn, false};
     const ZorlResult<int> sent = job.value->end_document();
-    if (!sent.ok()) return not_printed(shared, parent, what, sent.status.message);
+    return {sent.status, false};
+}
+
+bool print_target_plan(Shared& shared, QWidget* parent) {
+    if (!shared.plan_editor) return false;
+    const ReportRun run = run_target_plan(shared, parent);
+    if (!run.ok())
+        return not_printed(shared, parent, QStringLiteral("The plan"), run, ExportKind::PlanPdf);
+    return true;
+}
+
+bool print_schedule(Shared& shared, QWidget* parent) {
+    if (!shared.plan_editor) return false;
+    const ReportRun run = run_schedule(shared, parent);
+    if (!run.ok())
+        return not_printed(shared, parent, QStringLiteral("The schedule"), run,
+                           ExportKind::SchedulePdf);
     return true;
 }
 

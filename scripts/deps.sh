@@ -3,9 +3,9 @@
 tavrelon_packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxkbcommon-dev
-  libsqlite3-dev libsodium-dev libbenchmark-dev clang libclang-rt-14-dev
+  libsqlite3-dev libsodium-dev libical-dev libbenchmark-dev clang libclang-rt-14-dev
   cups cups-bsd cups-client printer-driver-cups-pdf libcups2-dev
-  fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev zlib1g-dev locales
+  fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev zlib1g-dev locales python3-icalendar
   xvfb xauth openbox xdotool x11-utils imagemagick
   dpkg-dev desktop-file-utils appstream
 )

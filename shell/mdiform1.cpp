@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
+#include "reports/report_export.h"
 #include "shell/busy_pointer.h"
 #include "shell/copies.h"
 #include "shell/database_file.h"
@@ -50,6 +51,18 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
         return a;
     };
     mnu_tiedosto = add_menu("mnu_tiedosto", QStringLiteral("File"));
+    mnu_vie_suunnitelma = add_item(mnu_tiedosto, "mnu_vie_suunnitelma",
+                                   QStringLiteral("Export the plan as PDF\u2026"),
+                                   &MDIForm1::mnu_vie_suunnitelma_Click);
+    mnu_vie_aikataulu = add_item(mnu_tiedosto, "mnu_vie_aikataulu",
+                                 QStringLiteral("Export the schedule as PDF\u2026"),
+                                 &MDIForm1::mnu_vie_aikataulu_Click);
+    mnu_vie_kalenteri = add_item(mnu_tiedosto, "mnu_vie_kalenteri",
+                                 QStringLiteral("Export the schedule to a calendar (.ics)\u2026"),
+                                 &MDIForm1::mnu_vie_kalenteri_Click);
+    mnu_tiedosto->addSeparator();
+    connect(mnu_tiedosto, &QMenu::aboutToShow, this, &MDIForm1::update_export_items);
+    update_export_items();
     mnu_kopio = add_item(mnu_tiedosto, "mnu_kopio", QStringLiteral("Save a copy…"),
                          &MDIForm1::mnu_kopio_Click);
     mnu_palautus = add_item(mnu_tiedosto, "mnu_palautus",
@@ -160,6 +173,24 @@ void MDIForm1::open_plan_editor() {
     load_targets(shared_);
     shared_.texts_saved = true;
     set_screen_busy(false); // in case the editor left the busy pointer on
+}
+
+void MDIForm1::update_export_items() {
+    mnu_vie_suunnitelma->setEnabled(can_export(shared_, ExportKind::PlanPdf));
+    mnu_vie_aikataulu->setEnabled(can_export(shared_, ExportKind::SchedulePdf));
+    mnu_vie_kalenteri->setEnabled(can_export(shared_, ExportKind::Calendar));
+}
+
+void MDIForm1::mnu_vie_suunnitelma_Click() {
+    export_report(shared_, this, ExportKind::PlanPdf);
+}
+
+void MDIForm1::mnu_vie_aikataulu_Click() {
+    export_report(shared_, this, ExportKind::SchedulePdf);
+}
+
+void MDIForm1::mnu_vie_kalenteri_Click() {
+    export_report(shared_, this, ExportKind::Calendar);
 }
 
 void MDIForm1::mnu_lopeta_Click() {

@@ -28,6 +28,9 @@ public:
 
     QMdiArea* mdiArea;
     QMenu* mnu_tiedosto;
+    QAction* mnu_vie_suunnitelma; // the plan as PDF
+    QAction* mnu_vie_aikataulu;   // the schedule as PDF
+    QAction* mnu_vie_kalenteri;   // the schedule as an iCalendar file
     QAction* mnu_kopio;    // "Save a copy..."
     QAction* mnu_palautus; // "Restore an earlier copy..."
     QAction* mnu_lopeta;
@@ -42,6 +45,12 @@ public:
     odotus* wait_window() const { return odotus_.get(); }
     int resize_count() const { return resize_count_; }
 
+    void mnu_vie_suunnitelma_Click();
+    void mnu_vie_aikataulu_Click();
+    void mnu_vie_kalenteri_Click();
+    // The exports act on a shown target only: enabled as the plan editor stands when the File
+    // menu opens.
+    void update_export_items();
     void mnu_lopeta_Click();
     void mnu_kopio_Click();
     void mnu_palautus_Click();

@@ -67,13 +67,13 @@ QDateTime Seams::now() {
     return QDateTime::currentDateTime();
 }
 
-QString Seams::save_file_name(QWidget* parent, const QString& caption,
-                              const QString& default_path, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, default_path, filter);
-}
-
 bool Seams::open_url(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+QString Seams::save_file_name(QWidget* parent, const QString& caption, const QString& default_path,
+                              const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, default_path, filter);
 }
 
 namespace {

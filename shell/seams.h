@@ -45,11 +45,11 @@ public:
     // Hands a page to the user's browser through the desktop's URL handler. False when nothing
     // could take it; callers stay silent either way.
     virtual bool open_url(const QUrl& url);
-    // Asks where to save a file (QFileDialog::getSaveFileName); empty when cancelled.
-    virtual QString save_file_name(QWidget* parent, const QString& caption,
-                                   const QString& default_path, const QString& filter);
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
+    // Asks where to save a file, starting at default_path; empty when the user cancelled.
+    virtual QString save_file_name(QWidget* parent, const QString& caption,
+                                   const QString& default_path, const QString& filter);
 };
 
 } // namespace tav

@@ -71,7 +71,7 @@ QStringList PreparedFolder::strays() const {
     known << QLatin1String(sql::database_file) << QLatin1String(sql::encrypted_database_file)
           << QLatin1String(sql::database_file) + QStringLiteral("-journal")
           << QLatin1String(encrypted_profile_file) << QLatin1String(encrypted_org_file)
-          << QLatin1String(folder_lock_file);
+          << QLatin1String(folder_lock_file) << QStringLiteral("backups");
     QStringList strays;
     for (const QString& f :
          QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))

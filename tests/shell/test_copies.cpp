@@ -198,16 +198,16 @@ void Copies::save_a_copy_during_a_run() {
     const QString destination = stick.filePath(QStringLiteral("my copy.tk_sal"));
     Run run(f.dir(), password);
     run.add(QStringLiteral("saved in this run"));
-    run.t.seams->save_file_names << QString() << destination;
+    run.t.seams->save_answers = {QString(), destination};
 
     QVERIFY(!save_a_copy(run.t.shared, nullptr)); // cancelled
     QCOMPARE(listing(stick.path()), QStringList());
     QVERIFY(run.t.seams->shown.empty());
 
     QVERIFY(save_a_copy(run.t.shared, nullptr));
-    QCOMPARE(run.t.seams->save_dialogs.size(), 2);
-    QVERIFY(run.t.seams->save_dialogs[1].startsWith(QStringLiteral("Save a copy|")));
-    QVERIFY(run.t.seams->save_dialogs[1].contains(QStringLiteral("velkari-2026-12-12.tk_sal|")));
+    QCOMPARE(run.t.seams->save_asked.size(), size_t(2));
+    QCOMPARE(run.t.seams->save_asked[1].caption, QStringLiteral("Save a copy"));
+    QVERIFY(run.t.seams->save_asked[1].default_path.endsWith(QStringLiteral("velkari-2026-12-12.tk_sal")));
     QCOMPARE(run.t.seams->shown.size(), size_t(1));
     QCOMPARE(run.t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
     // Nothing was closed, and the copy holds what was saved so far, under the password.
@@ -241,7 +241,7 @@ void Copies::save_a_copy_reports_failures_and_writes_nothing() {
     old.close();
     // The copy cannot be written where the folder is gone, nor over a folder.
     QVERIFY(QDir().mkdir(stick.filePath(QStringLiteral("a folder"))));
-    run.t.seams->save_file_names << missing_folder << stick.filePath(QStringLiteral("a folder"));
+    run.t.seams->save_answers = {missing_folder, stick.filePath(QStringLiteral("a folder"))};
     for (int i = 0; i < 2; ++i) {
         QVERIFY(!save_a_copy(run.t.shared, nullptr));
         QCOMPARE(run.t.seams->shown.size(), size_t(i + 1));

@@ -47,15 +47,6 @@ public:
     QDate today() override { return today_value; }
     QDateTime now_value = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
     QDateTime now() override { return now_value; }
-    // Save dialogs: the name each one answers with, in order (empty: cancelled); what they were
-    // asked, as "caption|default path|filter".
-    QStringList save_file_names;
-    QStringList save_dialogs;
-    QString save_file_name(QWidget*, const QString& caption, const QString& default_path,
-                           const QString& filter) override {
-        save_dialogs << caption + QLatin1Char('|') + default_path + QLatin1Char('|') + filter;
-        return save_file_names.isEmpty() ? QString() : save_file_names.takeFirst();
-    }
     // Runs at each step of a multi-step write; a test may fail the step or copy the folder.
     std::function<void(const char* step)> on_checkpoint;
     void checkpoint(const char* step) override {
@@ -67,6 +58,24 @@ public:
     }
     std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                         std::function<void()> on_tick) override;
+
+    // Save dialogs: each one asked is recorded; the answer is the next queued file name, else
+    // empty (cancelled).
+    struct SaveAsked {
+        QString caption;
+        QString default_path;
+        QString filter;
+    };
+    std::vector<SaveAsked> save_asked;
+    std::deque<QString> save_answers;
+    QString save_file_name(QWidget*, const QString& caption, const QString& default_path,
+                           const QString& filter) override {
+        save_asked.push_back({caption, default_path, filter});
+        if (save_answers.empty()) return {};
+        QString a = save_answers.front();
+        save_answers.pop_front();
+        return a;
+    }
 
 private:
     struct ManualTicker;
