@@ -356,7 +356,8 @@ void FirstSession::new_target_then_a_resize() {
 void FirstSession::end_through_the_menu() {
     focus_window(main_);
     click_at(main_, 20, 8);
-    press_keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    // End is the File menu's last item.
+    press_keys({QStringLiteral("Up"), QStringLiteral("Return")});
     const QString question = next_dialog({}, 10000);
     QVERIFY2(!question.isEmpty(), "File, End asked nothing");
     focus_window(question);

@@ -233,7 +233,8 @@ bool RealProgram::end_through_menu(const QString& main_window, bool texts_pendin
     focus_window(main_window);
     const QStringList before = dialogs();
     click_at(main_window, file_menu_x, file_menu_y);
-    press_keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    // End is the File menu's last item.
+    press_keys({QStringLiteral("Up"), QStringLiteral("Return")});
     const QString question = wait_for_dialog(before, 10000);
     if (question.isEmpty()) return false;
     focus_window(question);
