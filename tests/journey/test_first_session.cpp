@@ -1,7 +1,8 @@
 // A new user's first session, through the real program with real mouse and keys under a window
 // manager: the first use, an aim, a target, a control tool opened by a double-click, a first
 // action through the period dialog with a typed end date, a second target with a period of its
-// own, a new target while the window is resized, the end, and a login that finds all of it.
+// own, the schedule exported to a calendar and the plan to a PDF, a new target while the window
+// is resized, the end, and a login that finds all of it.
 #include "db/schema.h"
 #include "shell/database_file.h"
 #include "tests/shell/real_program.h"
@@ -126,6 +127,7 @@ private:
     void first_action_through_the_period_dialog();
     void second_target_with_a_year();
     void switching_targets_shows_each_ones_dates();
+    void export_the_schedule_and_the_plan();
     void new_target_then_a_resize();
     void end_through_the_menu();
     void log_in_again();
@@ -133,11 +135,14 @@ private:
 
     // Waits for a dialog of the program that was not there before; "" when none came.
     QString next_dialog(const QStringList& before, int timeout_ms = 15000);
+    // File, the menu's item `downs` rows from the top, then the save dialog answered with `file`.
+    void export_through_the_menu(int downs, const QString& file);
     // Waits until no dialog of the program is left.
     bool no_dialog_left(int timeout_ms = 15000);
 
     QTemporaryDir runtime_;
     QTemporaryDir folder_;
+    QTemporaryDir exports_;
     std::unique_ptr<RealProgram> program_;
     QString main_;
     QDate today_;
@@ -168,6 +173,7 @@ void FirstSession::a_new_users_first_session() {
     STEP(first_action_through_the_period_dialog());
     STEP(second_target_with_a_year());
     STEP(switching_targets_shows_each_ones_dates());
+    STEP(export_the_schedule_and_the_plan());
     STEP(new_target_then_a_resize());
     STEP(end_through_the_menu());
     STEP(log_in_again());
@@ -329,6 +335,50 @@ void FirstSession::switching_targets_shows_each_ones_dates() {
     QVERIFY2(dates_are(second_dates_), "the second target does not show its own dates again");
     press_keys({QStringLiteral("Up")});
     QVERIFY2(dates_are(first_dates_), "back on the first target, its dates are not shown");
+}
+
+void FirstSession::export_through_the_menu(int downs, const QString& file) {
+    focus_window(main_);
+    click_at(main_, 20, 8);
+    QStringList keys;
+    for (int i = 0; i < downs; ++i)
+        keys << QStringLiteral("Down");
+    press_keys(keys << QStringLiteral("Return"));
+    const QString save = next_dialog({}, 10000);
+    QVERIFY2(!save.isEmpty(), "the export asked for no file name");
+    focus_window(save);
+    // The file name box has the focus with the suggested name in it.
+    press_keys({QStringLiteral("ctrl+a")});
+    type_text(file);
+    press_keys({QStringLiteral("Return")});
+    QVERIFY2(no_dialog_left(), "the export left a dialog open");
+    QDeadlineTimer deadline(20000);
+    while (!QFile::exists(file) && !deadline.hasExpired())
+        pause_ms(100);
+    QVERIFY2(QFile::exists(file), qPrintable(file + QStringLiteral(" was not written")));
+}
+
+// The first target's schedule goes to a calendar file and its plan to a PDF, without a printer.
+void FirstSession::export_the_schedule_and_the_plan() {
+    const QString calendar = exports_.filePath(QStringLiteral("marathon.ics"));
+    STEP(export_through_the_menu(3, calendar)); // the third item: the calendar
+    QFile ics(calendar);
+    QVERIFY(ics.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ics.readAll());
+    const QDate start(today_.year(), today_.month(), 28);
+    for (const QString& line :
+         {QStringLiteral("SUMMARY:Long runs"), QStringLiteral("DESCRIPTION:") + first_target,
+          QStringLiteral("DTSTART;VALUE=DATE:") + start.toString(QStringLiteral("yyyyMMdd"))})
+        QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" is not in:\n") + text));
+
+    const QString pdf = exports_.filePath(QStringLiteral("marathon.pdf"));
+    STEP(export_through_the_menu(1, pdf)); // the first item: the plan as PDF
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(words.contains(first_target) && words.contains(QStringLiteral("Morning runs")),
+             qPrintable(words));
 }
 
 // New, then the window is resized: nothing of the target shown before comes back, and "New
