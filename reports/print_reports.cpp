@@ -48,11 +48,16 @@ bool print_target_plan(Shared& shared, QWidget* parent) {
 
     ReportFile file(shared.path(QString::fromLatin1(report_file_name)));
     const QString write_error = file.write(plan_report_text(report));
-    if (!write_error.isEmpty())
+    if (!write_error.isEmpty()) {
+        file.remove(); // whatever part of it was written
         return not_printed(shared, parent, what,
                            QStringLiteral("The report file \"%1\" could not be written: %2")
                                .arg(file.path(), write_error));
+    }
     const ZorlResult<bool> printed = host.ZorlPrint1->PrintFile(file.path());
+    // The job has the text now (or never will): the plan's text leaves the disk before anything
+    // else can happen, such as a message box that a logout ends without a return.
+    file.remove();
     if (!printed.ok()) return not_printed(shared, parent, what, printed.status.message);
     return printed.value;
 }

@@ -78,26 +78,37 @@ struct StreamState {
 } // namespace
 
 struct CryptoLight::Key {
-    explicit Key(const QString& text) : bytes(size_t(text.toUtf8().size())) {
+    // One conversion to UTF-8, wiped as soon as the bytes are in the locked buffer.
+    explicit Key(const QString& text) : bytes(0) {
         QByteArray utf8 = text.toUtf8();
-        if (bytes.size() > 0) std::memcpy(bytes.data(), utf8.constData(), bytes.size());
+        SecretBuffer filled(size_t(utf8.size()));
+        if (filled.size() > 0) std::memcpy(filled.data(), utf8.constData(), filled.size());
         sodium_memzero(utf8.data(), size_t(utf8.size()));
+        bytes.swap(filled);
     }
     SecretBuffer bytes;
 };
 
 namespace {
 
-void derive(SecretBuffer& out, const SecretBuffer* password, const unsigned char* salt,
-            KdfCost cost) {
+void derive(const KeyDerivation& derivation, SecretBuffer& out, const SecretBuffer* password,
+            const unsigned char* salt, KdfCost cost) {
     static const char empty = 0;
     const bool any = password && password->size() > 0;
     const char* pw =
         any ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data()) : &empty;
     const auto pw_len = static_cast<unsigned long long>(any ? password->size() : 0);
-    if (crypto_pwhash(out.data(), out.size(), pw, pw_len, salt, cost.opslimit, cost.memlimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw CryptoError("Not enough memory to derive the encryption key.");
+    const int status =
+        derivation ? derivation(out.data(), out.size(), pw, pw_len, salt, cost.opslimit,
+                                cost.memlimit)
+                   : derive_key_argon2id(out.data(), out.size(), pw, pw_len, salt, cost.opslimit,
+                                         cost.memlimit);
+    if (status != 0)
+        throw KeyDerivationError(
+            QStringLiteral("The encryption key could not be derived: the computer does not have "
+                           "the %1 MiB of free memory it needs.")
+                .arg(cost.memlimit / (1024 * 1024))
+                .toStdString());
 }
 
 class InputFile {
@@ -130,6 +141,13 @@ private:
 };
 
 } // namespace
+
+int derive_key_argon2id(unsigned char* out, unsigned long long out_len, const char* password,
+                        unsigned long long password_len, const unsigned char* salt,
+                        unsigned long long opslimit, size_t memlimit) {
+    return crypto_pwhash(out, out_len, password, password_len, salt, opslimit, memlimit,
+                         crypto_pwhash_ALG_ARGON2ID13);
+}
 
 KdfCost KdfCost::moderate() {
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
@@ -167,7 +185,7 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
     randombytes_buf(salt, salt_size);
 
     SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
-    derive(key, key_ ? &key_->bytes : nullptr, salt, cost);
+    derive(derivation_, key, key_ ? &key_->bytes : nullptr, salt, cost);
     StreamState stream;
     crypto_secretstream_xchacha20poly1305_state& state = stream.state;
     crypto_secretstream_xchacha20poly1305_init_push(&state, header + prefix_size, key.data());
@@ -201,7 +219,8 @@ namespace {
 // Where decrypted chunks go: a file put in place at the end, or nowhere.
 using ChunkSink = std::function<void(const unsigned char*, size_t)>;
 
-void decrypt_stream(const SecretBuffer* password, const QString& source, const ChunkSink& sink) {
+void decrypt_stream(const KeyDerivation& derivation, const SecretBuffer* password,
+                    const QString& source, const ChunkSink& sink) {
     InputFile in(source);
     unsigned char header[header_size];
     if (in.read(header, header_size) != header_size ||
@@ -221,7 +240,7 @@ void decrypt_stream(const SecretBuffer* password, const QString& source, const C
                               .toStdString());
 
     SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
-    derive(key, password, header + sizeof magic + 17, cost);
+    derive(derivation, key, password, header + sizeof magic + 17, cost);
     StreamState stream;
     crypto_secretstream_xchacha20poly1305_state& state = stream.state;
     if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size, key.data()) !=
@@ -262,7 +281,7 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
                                        const std::function<void()>& before_replace) {
     // The plaintext file has no name until it is complete, so a kill leaves none behind.
     AtomicFile out(destination, 0600);
-    decrypt_stream(key_ ? &key_->bytes : nullptr, source,
+    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source,
                    [&out](const unsigned char* data, size_t size) { out.write(data, size); });
     if (before_replace) before_replace();
     out.commit();
@@ -270,7 +289,7 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
 }
 
 void CryptoLight::check_file(const QString& source) {
-    decrypt_stream(key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
+    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
 }
 
 } // namespace tav

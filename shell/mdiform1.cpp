@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
+#include "reports/plan_report.h"
 #include "shell/busy_pointer.h"
 #include "shell/database_file.h"
 #include "shell/help_pages.h"
@@ -81,9 +82,21 @@ bool MDIForm1::Form_Load() {
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     // Before any file of the folder is read or changed: another process that reaches the folder
     // (another login session, another machine on a shared home) may be running on it.
-    if (folder_lock_.acquire(InstanceLock::folder_lock_path(dir)) ==
-        InstanceLock::Result::HeldElsewhere) {
+    Seams& seams = *shared_.seams;
+    switch (folder_lock_.acquire(InstanceLock::folder_lock_path(dir),
+                                 [&seams](int fd, int operation) {
+                                     return seams.lock_file(fd, operation);
+                                 })) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         shared_.end_process(0);
+        return false;
+    case InstanceLock::Result::Unprovable:
+    case InstanceLock::Result::Unavailable:
+        // Running without the folder to itself could let another copy replace this one's data.
+        shared_.message_box(this, folder_lock_.refusal(), Buttons::Ok, Icon::Critical);
+        shared_.end_process(1);
         return false;
     }
     shared_.program_dir = dir;
@@ -122,10 +135,7 @@ bool MDIForm1::Form_Load() {
     unsetCursor();
     loaded_ = true;
     if (shared_.recovered_interrupted_run)
-        shared_.message_box(this,
-                            QStringLiteral("Orlemund Tavrelon was not ended normally last time. "
-                                           "The changes made in that run were recovered."),
-                            Buttons::Ok, Icon::Information);
+        shared_.message_box(this, recovery_message(shared_), Buttons::Ok, Icon::Information);
     return true;
 }
 
@@ -219,6 +229,8 @@ void MDIForm1::Form_Unload() {
     shared_.rs_actions.reset();
     shared_.rs_period.reset();
     shared_.db_connection.close();
+    // A report file can only be here if printing was cut short; it holds the plan's text.
+    QFile::remove(shared_.path(QLatin1String(report_file_name)));
     try {
         // Without questions the display may be gone already: nothing is drawn then.
         if (!quiet_) {

@@ -1,5 +1,6 @@
 #include "shell/salasana.h"
 #include "shell/colours.h"
+#include "shell/cryptolight.h"
 #include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
@@ -92,6 +93,18 @@ void salasana::cmd_ok_Click() {
         repaint();
         setEnabled(false);
         decrypt_and_open_database(shared_);
+    } catch (const KeyDerivationError& e) {
+        // Nothing says whether the password was right: this is no wrong password, and no file
+        // has been changed.
+        set_screen_busy(false);
+        shared_.message_box(this,
+                            QString::fromUtf8(e.what()) +
+                                QStringLiteral("\n\nNo file was changed. Close other programs and "
+                                               "start Orlemund Tavrelon again."),
+                            Buttons::Ok, Icon::Critical);
+        shared_.end_process(1);
+        done(Rejected);
+        return;
     } catch (const std::exception&) {
         setEnabled(false);
         set_screen_busy(true);

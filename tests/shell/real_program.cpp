@@ -107,6 +107,8 @@ bool RealProgram::start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the test itself runs offscreen
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_dir_);
+    for (qsizetype i = 0; i + 1 < extra_env_.size(); i += 2)
+        env.insert(extra_env_[i], extra_env_[i + 1]);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(folder_);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -185,7 +187,8 @@ void click(const QString& window, int x, int y) {
     pause_ms(150);
 }
 constexpr int file_menu_x = 20, file_menu_y = 8;
-constexpr int new_button_x = 113, save_button_x = 194, buttons_y = 100;
+constexpr int new_button_x = 113, save_button_x = 194, print_button_x = 353, buttons_y = 100;
+constexpr int selection_ok_x = 80, selection_ok_y = 124; // OK of the print selection
 
 } // namespace
 
@@ -228,12 +231,64 @@ void RealProgram::save_new_target(const QString& main_window, const QString& nam
     if (save) click(main_window, save_button_x, buttons_y);
 }
 
-bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
+QString RealProgram::open_end_question(const QString& main_window) {
     focus(main_window);
     const QStringList before = dialogs();
     click(main_window, file_menu_x, file_menu_y);
     keys({QStringLiteral("Down"), QStringLiteral("Return")});
-    const QString question = wait_for_dialog(before, 10000);
+    return wait_for_dialog(before, 10000);
+}
+
+QString RealProgram::print_plan(const QString& main_window) {
+    focus(main_window);
+    const QStringList before = dialogs();
+    click(main_window, print_button_x, buttons_y);
+    const QString selection = wait_for_dialog(before, 10000);
+    if (selection.isEmpty()) return {};
+    focus(selection);
+    click(selection, selection_ok_x, selection_ok_y); // "Plan" is chosen when it opens
+    return wait_for_dialog(before + QStringList{selection}, 20000);
+}
+
+bool RealProgram::fill_first_use(const QString& name, const QString& password,
+                                 const QString& organisation) {
+    const QString dialog = wait_for_dialog();
+    if (dialog.isEmpty()) return false;
+    focus(dialog);
+    // Positions of the boxes, buttons and options in the first-use dialog's layout.
+    click(dialog, 346, 127);
+    type(name);
+    click(dialog, 286, 159);
+    type(password);
+    click(dialog, 286, 191);
+    type(password);
+    if (organisation.isEmpty()) {
+        click(dialog, 300, 296);
+    } else {
+        click(dialog, 300, 340);
+        click(dialog, 430, 395);
+        type(organisation);
+    }
+    click(dialog, 422, 442);
+    return true;
+}
+
+QString RealProgram::pick_first_aim(const QString& user, const QStringList& except) {
+    const QString main_title = QStringLiteral("Orlemund Tavrelon:  ") + user;
+    const QString aim = wait_for_dialog(except, 30000);
+    if (aim.isEmpty()) return {};
+    focus(aim);
+    keys({QStringLiteral("space")}); // the first aim has the focus
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !dialogs().isEmpty())
+        pause_ms(50);
+    const QStringList main = windows(main_title);
+    return main.isEmpty() ? QString() : main.first();
+}
+
+bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
+    const QStringList before = dialogs();
+    const QString question = open_end_question(main_window);
     if (question.isEmpty()) return false;
     focus(question);
     keys({QStringLiteral("Return")}); // OK is the default button

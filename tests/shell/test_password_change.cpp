@@ -52,6 +52,8 @@ void answer_change(const QString& first, const QString& again, const QString& ho
         QTest::keyClicks(d->Text1, first);
         QTest::keyClicks(d->Text2, again);
         if (how != "cancel") d->cmd_ok->click();
+        // Once read, the typed password is nowhere but in the key.
+        if (how == "ok") QVERIFY(d->Text1->text().isEmpty() && d->Text2->text().isEmpty());
         if (how == "refused") {
             QVERIFY(d->isVisible());
             QVERIFY(d->Text1->text().isEmpty() && d->Text2->text().isEmpty());
