@@ -197,7 +197,11 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!loaded_ || unloading_) return;
     unloading_ = true;
+    asking_ = true;
     Form_QueryUnload();
+    asking_ = false;
+    // A logout while the editor asked has run the shutdown already.
+    if (shutdown_started_) return;
     Form_Unload();
 }
 
@@ -207,7 +211,10 @@ void MDIForm1::end_without_questions() {
         shared_.end_process(0);
         return;
     }
-    if (unloading_) return;
+    // Once the shutdown runs, it finishes on its own. Before that, whatever is open (the exit
+    // question, the editor's question on the way out, any dialog) is left unanswered: the signal
+    // comes once, and a logout does not wait for a person.
+    if (shutdown_started_ || (unloading_ && !asking_)) return;
     unloading_ = true;
     quiet_ = true;
     if (suunnitelma* editor = shared_.plan_editor) editor->Form_Unload();
@@ -218,11 +225,12 @@ void MDIForm1::Form_QueryUnload() {
     // The plan editor goes first; it may ask to save its texts. The main window is never kept.
     if (suunnitelma* editor = shared_.plan_editor) {
         editor->Form_QueryUnload();
-        editor->Form_Unload();
+        if (!shutdown_started_) editor->Form_Unload();
     }
 }
 
 void MDIForm1::Form_Unload() {
+    shutdown_started_ = true;
     stop_watching_session_end();
     shared_.rs_targets.reset();
     shared_.rs_tools.reset();

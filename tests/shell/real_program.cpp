@@ -239,6 +239,13 @@ QString RealProgram::open_end_question(const QString& main_window) {
     return wait_for_dialog(before, 10000);
 }
 
+QString RealProgram::confirm_end(const QString& question) {
+    const QStringList before = dialogs();
+    focus(question);
+    keys({QStringLiteral("Return")}); // OK is the default button
+    return wait_for_dialog(before, 10000);
+}
+
 QString RealProgram::print_plan(const QString& main_window) {
     focus(main_window);
     const QStringList before = dialogs();

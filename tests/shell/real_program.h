@@ -64,6 +64,8 @@ public:
 
     // File, End: returns the question "Do you want to end Orlemund Tavrelon?" left open.
     QString open_end_question(const QString& main_window);
+    // OK in that question: returns the editor's question about unsaved texts that follows.
+    QString confirm_end(const QString& question);
     // Print, then OK in the print selection (the plan): returns the next dialog that opens over
     // it (a failure box when there is no printer).
     QString print_plan(const QString& main_window);

@@ -142,25 +142,37 @@ void RealProcesses::kill_during_the_login_leaves_no_plaintext() {
 }
 
 void RealProcesses::signal_during_the_end_question_runs_the_shutdown_data() {
-    signal_runs_the_shutdown_data();
+    QTest::addColumn<int>("signal_number");
+    QTest::addColumn<bool>("texts_pending");
+    for (const auto& [name, number] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP},
+                                       std::pair{"SIGINT", SIGINT}}) {
+        QTest::addRow("%s, exit question", name) << int(number) << false;
+        QTest::addRow("%s, save question on the way out", name) << int(number) << true;
+    }
 }
 
 void RealProcesses::signal_during_the_end_question_runs_the_shutdown() {
     QFETCH(int, signal_number);
+    QFETCH(bool, texts_pending);
     PreparedFolder folder({QStringLiteral("Seeded")});
     RealProgram program(folder.dir.path(), runtime_.path());
     QVERIFY(program.start());
     const QString main = program.log_in_to_main_window();
     QVERIFY2(!main.isEmpty(), "the program did not reach its main window");
     program.save_new_target(main, QStringLiteral("Saved before the question"));
-    // "Do you want to end Orlemund Tavrelon?" stays open, unanswered.
-    QVERIFY(!program.open_end_question(main).isEmpty());
+    if (texts_pending) program.save_new_target(main, QStringLiteral("Typed only"), false);
+    // "Do you want to end Orlemund Tavrelon?", and after OK the editor's "Do you want to update
+    // changes you made in textfields?", stays open, unanswered.
+    const QString question = program.open_end_question(main);
+    QVERIFY(!question.isEmpty());
+    if (texts_pending) QVERIFY2(!program.confirm_end(question).isEmpty(), "no save question");
     program.send(signal_number);
     QVERIFY2(program.wait_for_end(10000), "the signal did not end the program");
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
     QVERIFY(!QFile::exists(folder.path(QStringLiteral("velkari.tk"))));
     QCOMPARE(folder.strays(), QStringList());
+    // Nobody answered: typed text is not saved.
     QCOMPARE(folder.targets_after_login(),
              QStringList({QStringLiteral("Seeded"), QStringLiteral("Saved before the question")}));
 }
