@@ -249,7 +249,9 @@ void MDIForm1::Form_Unload() {
         encrypt_database_file(shared_);
         odotus_->hide();
         set_screen_busy(false);
+        // The database is sealed and the plain file gone: the folder may go to the next run.
         instance_lock_.release();
+        folder_lock_.release();
         shared_.end_process(0);
     } catch (const std::exception& e) {
         // The plain file stays where it is: the next login recovers it.
