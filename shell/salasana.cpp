@@ -11,6 +11,7 @@
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,7 +118,13 @@ void salasana::cmd_ok_Click() {
 }
 
 void salasana::viivytys() {
-    Label1->setText(QStringLiteral("Wrong password, software will be ended!"));
+    QString text = QStringLiteral("Wrong password, software will be ended!");
+    // The last run changed the password and never reached its shutdown: the data still opens
+    // with the old one, which the user has no other way to learn before logging in.
+    if (QFileInfo::exists(shared_.path(QLatin1String(password_change_marker_file))))
+        text += QStringLiteral(" The password change of the last run was not applied: use the "
+                               "password from before the change.");
+    Label1->setText(text);
     QPalette p = Label1->palette();
     p.setColor(QPalette::WindowText, colours::dark_red);
     Label1->setPalette(p);

@@ -405,6 +405,20 @@ void MainWindow::recovered_run_is_told_once() {
         crypto.set_key(QStringLiteral("Neverused"));
         QVERIFY_THROWS_EXCEPTION(CryptoError, crypto.check_file(prepared.path("velkari.tk_sal")));
     }
+    if (password_changed) {
+        // The new password takes the wrong-password path, which points to the old one.
+        TestShared t(prepared.folder.dir.path());
+        salasana login(t.shared);
+        login.show();
+        login.Text1->setText(QStringLiteral("Neverused"));
+        login.cmd_ok->click();
+        QVERIFY2(login.Label1->text().startsWith(
+                     QStringLiteral("Wrong password, software will be ended! ")) &&
+                     login.Label1->text().contains(QStringLiteral("before the change")),
+                 qPrintable(login.Label1->text()));
+        QVERIFY(QFile::exists(marker));
+        QApplication::restoreOverrideCursor();
+    }
     const QString told = QStringLiteral("Orlemund Tavrelon was not ended normally last time. The "
                                         "changes made in that run were recovered.");
     for (int start = 0; start < 2; ++start) {
