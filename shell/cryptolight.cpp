@@ -98,11 +98,10 @@ void derive(const KeyDerivation& derivation, SecretBuffer& out, const SecretBuff
     const char* pw =
         any ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data()) : &empty;
     const auto pw_len = static_cast<unsigned long long>(any ? password->size() : 0);
-    const int status =
-        derivation ? derivation(out.data(), out.size(), pw, pw_len, salt, cost.opslimit,
-                                cost.memlimit)
-                   : derive_key_argon2id(out.data(), out.size(), pw, pw_len, salt, cost.opslimit,
-                                         cost.memlimit);
+    const int status = derivation ? derivation(out.data(), out.size(), pw, pw_len, salt,
+                                               cost.opslimit, cost.memlimit)
+                                  : derive_key_argon2id(out.data(), out.size(), pw, pw_len, salt,
+                                                        cost.opslimit, cost.memlimit);
     if (status != 0)
         throw KeyDerivationError(
             QStringLiteral("The encryption key could not be derived: the computer does not have "
@@ -289,7 +288,8 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
 }
 
 void CryptoLight::check_file(const QString& source) {
-    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
+    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source,
+                   [](const unsigned char*, size_t) {});
 }
 
 } // namespace tav

@@ -83,9 +83,9 @@ QString recovery_message(const Shared& shared) {
     QString text = QStringLiteral("Orlemund Tavrelon was not ended normally last time. "
                                   "The changes made in that run were recovered.");
     if (shared.recovered_saved_at.isValid())
-        text += QStringLiteral(" The database was last written at %1.")
-                    .arg(QLocale::system().toString(shared.recovered_saved_at,
-                                                    QLocale::ShortFormat));
+        text +=
+            QStringLiteral(" The database was last written at %1.")
+                .arg(QLocale::system().toString(shared.recovered_saved_at, QLocale::ShortFormat));
     if (shared.recovered_lost_password_change)
         text += QStringLiteral("\n\nThe password change made in that run was not applied: the "
                                "data still opens with the password you used before the change, "

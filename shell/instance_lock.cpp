@@ -131,7 +131,8 @@ InstanceLock::Result InstanceLock::acquire(const QString& path, const LockCall& 
     // Close-on-exec, so that a program started from here does not inherit the lock.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        const int status = lock_call ? lock_call(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB);
+        const int status =
+            lock_call ? lock_call(fd, LOCK_EX | LOCK_NB) : ::flock(fd, LOCK_EX | LOCK_NB);
         if (status == 0) {
             fd_ = fd;
             return Result::Acquired;

@@ -83,10 +83,10 @@ bool MDIForm1::Form_Load() {
     // Before any file of the folder is read or changed: another process that reaches the folder
     // (another login session, another machine on a shared home) may be running on it.
     Seams& seams = *shared_.seams;
-    switch (folder_lock_.acquire(InstanceLock::folder_lock_path(dir),
-                                 [&seams](int fd, int operation) {
-                                     return seams.lock_file(fd, operation);
-                                 })) {
+    switch (
+        folder_lock_.acquire(InstanceLock::folder_lock_path(dir), [&seams](int fd, int operation) {
+            return seams.lock_file(fd, operation);
+        })) {
     case InstanceLock::Result::Acquired:
         break;
     case InstanceLock::Result::HeldElsewhere:

@@ -3,9 +3,9 @@
 // ending, wall-clock time passing and a browser opening. Every form reaches them through Seams.
 
 #include <QDate>
-#include <cstddef>
 #include <QString>
 #include <QUrl>
+#include <cstddef>
 #include <functional>
 #include <memory>
 

@@ -70,8 +70,7 @@ public:
     // it (a failure box when there is no printer).
     QString print_plan(const QString& main_window);
     // Fills the first-use dialog (a worker when `organisation` is not empty) and presses OK.
-    bool fill_first_use(const QString& name, const QString& password,
-                        const QString& organisation);
+    bool fill_first_use(const QString& name, const QString& password, const QString& organisation);
     // Picks the first aim in the aim selection and waits for the main window titled for `user`.
     QString pick_first_aim(const QString& user, const QStringList& except = {});
 
