@@ -66,6 +66,10 @@ std::vector<PlanTool> read_plan_tools(Shared& shared) {
 }
 
 ReportFile::~ReportFile() {
+    remove();
+}
+
+void ReportFile::remove() {
     QFile::remove(path_);
 }
 

@@ -48,6 +48,8 @@ public:
     // Writes the text as UTF-8, emptying an existing file of the name; readable by the user
     // alone. Empty on success, otherwise why not.
     QString write(const QString& text);
+    // Deletes the file now rather than when the object goes.
+    void remove();
 
 private:
     QString path_;

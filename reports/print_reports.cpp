@@ -67,11 +67,16 @@ ReportRun run_target_plan(Shared& shared, QWidget* parent) {
 
     ReportFile file(shared.path(QString::fromLatin1(report_file_name)));
     const QString write_error = file.write(plan_report_text(report));
-    if (!write_error.isEmpty())
+    if (!write_error.isEmpty()) {
+        file.remove(); // whatever part of it was written
         return failed(ZorlStatus::FileError,
                       QStringLiteral("The report file \"%1\" could not be written: %2")
                           .arg(file.path(), write_error));
+    }
     const ZorlResult<bool> printed = host.ZorlPrint1->PrintFile(file.path());
+    // The job has the text now (or never will): the plan's text leaves the disk before anything
+    // else can happen, such as a message box that a logout ends without a return.
+    file.remove();
     if (!printed.ok()) return {printed.status, false};
     if (!printed.value)
         return failed(ZorlStatus::Failed, QStringLiteral("The print object printed nothing."));

@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
             crypto, dir.filePath(QLatin1String(tav::profile_file)),
             dir.filePath(QLatin1String(tav::encrypted_profile_file)),
             tav::format_profile(QString::fromLatin1(tav::sentinel_user_name), 1));
-        tav::write_encrypted_text(crypto, dir.filePath(QLatin1String(tav::org_file)),
-                                  dir.filePath(QLatin1String(tav::encrypted_org_file)),
-                                  tav::format_org_record(QStringLiteral("ei_tehty"), QString()));
+        tav::write_encrypted_text(
+            crypto, dir.filePath(QLatin1String(tav::org_file)),
+            dir.filePath(QLatin1String(tav::encrypted_org_file)),
+            tav::format_org_record(QLatin1String(tav::org_marker_not_done), QString()));
         const QString db = dir.filePath(QLatin1String(tav::sql::database_file));
         QFile::remove(db);
         tav::create_database(db);

@@ -9,7 +9,6 @@
 #include "shell/tekstikoko.h"
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
-#include "shell/user_files.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -195,17 +194,9 @@ void alkutiedot::cmd_ok_Click() {
             refuse("There must be the name of the organization in the textfield!");
             return;
         }
-        try {
-            write_encrypted_text(
-                shared_.host().CryptoLight1, shared_.path(QLatin1String(org_file)),
-                shared_.path(QLatin1String(encrypted_org_file)),
-                format_org_record(QLatin1String(org_marker_done), Text_yritys->text()));
-        } catch (const std::exception& e) {
-            failure_ = QString::fromUtf8(e.what());
-            done_ = true;
-            done(Rejected);
-            return;
-        }
+        // Written with the profile, as one step of the first use: a record written here and a
+        // first use that never finished would show this organisation to a later individual.
+        entered_org_ = Text_yritys->text();
     }
     Text2->clear(); // the password lives on in one place only
     Text3->clear();

@@ -44,8 +44,8 @@ public:
     // What a successful OK leaves for the caller.
     const QString& entered_name() const { return entered_name_; }
     int entered_type() const { return entered_type_; }
-    // The description of a failure to write the organisation record; the dialog then closes.
-    const QString& failure() const { return failure_; }
+    // The organisation of a worker; empty for an individual.
+    const QString& entered_org() const { return entered_org_; }
 
 public slots:
     // The close box: the same as Cancel.
@@ -58,7 +58,7 @@ private:
     Shared& shared_;
     QString entered_name_;
     int entered_type_ = 0;
-    QString failure_;
+    QString entered_org_;
     bool done_ = false;
 };
 

@@ -80,26 +80,36 @@ struct StreamState {
 } // namespace
 
 struct CryptoLight::Key {
-    explicit Key(const QString& text) : bytes(size_t(text.toUtf8().size())) {
+    // One conversion to UTF-8, wiped as soon as the bytes are in the locked buffer.
+    explicit Key(const QString& text) : bytes(0) {
         QByteArray utf8 = text.toUtf8();
-        if (bytes.size() > 0) std::memcpy(bytes.data(), utf8.constData(), bytes.size());
+        SecretBuffer filled(size_t(utf8.size()));
+        if (filled.size() > 0) std::memcpy(filled.data(), utf8.constData(), filled.size());
         sodium_memzero(utf8.data(), size_t(utf8.size()));
+        bytes.swap(filled);
     }
     SecretBuffer bytes;
 };
 
 namespace {
 
-void derive(SecretBuffer& out, const SecretBuffer* password, const unsigned char* salt,
-            KdfCost cost) {
+void derive(const KeyDerivation& derivation, SecretBuffer& out, const SecretBuffer* password,
+            const unsigned char* salt, KdfCost cost) {
     static const char empty = 0;
     const bool any = password && password->size() > 0;
     const char* pw =
         any ? reinterpret_cast<const char*>(const_cast<SecretBuffer*>(password)->data()) : &empty;
     const auto pw_len = static_cast<unsigned long long>(any ? password->size() : 0);
-    if (crypto_pwhash(out.data(), out.size(), pw, pw_len, salt, cost.opslimit, cost.memlimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw CryptoError("Not enough memory to derive the encryption key.");
+    const int status = derivation ? derivation(out.data(), out.size(), pw, pw_len, salt,
+                                               cost.opslimit, cost.memlimit)
+                                  : derive_key_argon2id(out.data(), out.size(), pw, pw_len, salt,
+                                                        cost.opslimit, cost.memlimit);
+    if (status != 0)
+        throw KeyDerivationError(
+            QStringLiteral("The encryption key could not be derived: the computer does not have "
+                           "the %1 MiB of free memory it needs.")
+                .arg(cost.memlimit / (1024 * 1024))
+                .toStdString());
 }
 
 class InputFile {
@@ -133,6 +143,13 @@ private:
 
 } // namespace
 
+int derive_key_argon2id(unsigned char* out, unsigned long long out_len, const char* password,
+                        unsigned long long password_len, const unsigned char* salt,
+                        unsigned long long opslimit, size_t memlimit) {
+    return crypto_pwhash(out, out_len, password, password_len, salt, opslimit, memlimit,
+                         crypto_pwhash_ALG_ARGON2ID13);
+}
+
 KdfCost KdfCost::moderate() {
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
 }
@@ -160,8 +177,8 @@ namespace {
 // Where plaintext comes from: fills the buffer, fewer bytes only at the end.
 using ChunkSource = std::function<size_t(unsigned char*, size_t)>;
 
-void encrypt_stream(const SecretBuffer* password, const ChunkSource& source,
-                    const QString& destination, KdfCost cost) {
+void encrypt_stream(const KeyDerivation& derivation, const SecretBuffer* password,
+                    const ChunkSource& source, const QString& destination, KdfCost cost) {
     AtomicFile out(destination, 0600);
 
     unsigned char header[header_size];
@@ -173,7 +190,7 @@ void encrypt_stream(const SecretBuffer* password, const ChunkSource& source,
     randombytes_buf(salt, salt_size);
 
     SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
-    derive(key, password, salt, cost);
+    derive(derivation, key, password, salt, cost);
     StreamState stream;
     crypto_secretstream_xchacha20poly1305_state& state = stream.state;
     crypto_secretstream_xchacha20poly1305_init_push(&state, header + prefix_size, key.data());
@@ -211,7 +228,7 @@ std::int32_t CryptoLight::encrypt_file(const QString& source, const QString& des
                                        KdfCost cost) {
     InputFile in(source);
     encrypt_stream(
-        key_ ? &key_->bytes : nullptr,
+        derivation_, key_ ? &key_->bytes : nullptr,
         [&in](unsigned char* buf, size_t size) { return in.read(buf, size); }, destination, cost);
     return 0;
 }
@@ -220,7 +237,7 @@ std::int32_t CryptoLight::encrypt_data(const QByteArray& plaintext, const QStrin
                                        KdfCost cost) {
     size_t at = 0;
     encrypt_stream(
-        key_ ? &key_->bytes : nullptr,
+        derivation_, key_ ? &key_->bytes : nullptr,
         [&](unsigned char* buf, size_t size) {
             const size_t n = std::min(size, size_t(plaintext.size()) - at);
             if (n > 0) std::memcpy(buf, plaintext.constData() + at, n);
@@ -236,7 +253,8 @@ namespace {
 // Where decrypted chunks go: a file put in place at the end, or nowhere.
 using ChunkSink = std::function<void(const unsigned char*, size_t)>;
 
-void decrypt_stream(const SecretBuffer* password, const QString& source, const ChunkSink& sink) {
+void decrypt_stream(const KeyDerivation& derivation, const SecretBuffer* password,
+                    const QString& source, const ChunkSink& sink) {
     InputFile in(source);
     unsigned char header[header_size];
     const size_t header_read = in.read(header, header_size);
@@ -261,7 +279,7 @@ void decrypt_stream(const SecretBuffer* password, const QString& source, const C
                               .toStdString());
 
     SecretBuffer key(crypto_secretstream_xchacha20poly1305_KEYBYTES);
-    derive(key, password, header + sizeof magic + 17, cost);
+    derive(derivation, key, password, header + sizeof magic + 17, cost);
     StreamState stream;
     crypto_secretstream_xchacha20poly1305_state& state = stream.state;
     if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header + prefix_size, key.data()) !=
@@ -316,7 +334,7 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
                                        const std::function<void()>& before_replace) {
     // The plaintext file has no name until it is complete, so a kill leaves none behind.
     AtomicFile out(destination, 0600);
-    decrypt_stream(key_ ? &key_->bytes : nullptr, source,
+    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source,
                    [&out](const unsigned char* data, size_t size) { out.write(data, size); });
     if (before_replace) before_replace();
     out.commit();
@@ -324,13 +342,14 @@ std::int32_t CryptoLight::decrypt_file(const QString& source, const QString& des
 }
 
 void CryptoLight::check_file(const QString& source) {
-    decrypt_stream(key_ ? &key_->bytes : nullptr, source, [](const unsigned char*, size_t) {});
+    decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source,
+                   [](const unsigned char*, size_t) {});
 }
 
 QByteArray CryptoLight::decrypt_to_memory(const QString& source) {
     QByteArray plain;
     try {
-        decrypt_stream(key_ ? &key_->bytes : nullptr, source,
+        decrypt_stream(derivation_, key_ ? &key_->bytes : nullptr, source,
                        [&plain](const unsigned char* data, size_t size) {
                            // Grown by hand so no unwiped copy of the plaintext is left behind.
                            if (size_t(plain.capacity()) < size_t(plain.size()) + size) {

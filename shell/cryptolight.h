@@ -34,6 +34,23 @@ private:
     Kind kind_;
 };
 
+// The key could not be derived at all (too little memory, above all): nothing says whether the
+// key is right, so callers must not treat it as a wrong one.
+class KeyDerivationError : public CryptoError {
+public:
+    using CryptoError::CryptoError;
+};
+
+// The key derivation (Argon2id): 0 on success, as crypto_pwhash. Replaceable so a test can make
+// it fail the way a machine short of memory does.
+using KeyDerivation =
+    std::function<int(unsigned char* out, unsigned long long out_len, const char* password,
+                      unsigned long long password_len, const unsigned char* salt,
+                      unsigned long long opslimit, size_t memlimit)>;
+int derive_key_argon2id(unsigned char* out, unsigned long long out_len, const char* password,
+                        unsigned long long password_len, const unsigned char* salt,
+                        unsigned long long opslimit, size_t memlimit);
+
 struct KdfCost {
     unsigned long long opslimit;
     size_t memlimit;
@@ -73,10 +90,15 @@ public:
     // Decrypts a whole file into memory; the caller wipes the result when done with it.
     QByteArray decrypt_to_memory(const QString& source);
 
+    // Replaces the key derivation (empty: the real one). A failing derivation raises
+    // KeyDerivationError.
+    void set_key_derivation(KeyDerivation derivation) { derivation_ = std::move(derivation); }
+
 private:
     struct Key;
     std::unique_ptr<Key> key_;
     KdfCost cost_;
+    KeyDerivation derivation_;
 };
 
 } // namespace tav

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/schema.h"
+#include "reports/plan_report.h"
 #include "shell/atomic_file.h"
 #include "shell/backups.h"
 #include "shell/instance_lock.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace tav {
 
@@ -55,6 +57,9 @@ void decrypt_and_open_database(Shared& shared) {
     if (leftover_is_newer_and_intact(plain, encrypted)) {
         crypto.check_file(encrypted);
         shared.recovered_interrupted_run = true;
+        shared.recovered_saved_at = QFileInfo(plain).lastModified();
+        shared.recovered_lost_password_change =
+            QFileInfo::exists(shared.path(QLatin1String(password_change_marker_file)));
     } else {
         // The decrypted file is put in place only once it is whole; until then velkari.tk stays
         // as it was, so a wrong password changes nothing. A journal beside the old file belongs
@@ -65,6 +70,29 @@ void decrypt_and_open_database(Shared& shared) {
         });
     }
     shared.db_connection.open(database_connection_text(shared));
+    // The typed password opens the sealed file: whatever change the marker stood for is either
+    // in it already or lost, and the flag above has kept which.
+    remove_if_exists(shared.path(QLatin1String(password_change_marker_file)));
+}
+
+void mark_password_change(const Shared& shared) {
+    write_file_atomically(shared.path(QLatin1String(password_change_marker_file)), QByteArray(),
+                          0600);
+}
+
+QString recovery_message(const Shared& shared) {
+    QString text = QStringLiteral("Orlemund Tavrelon was not ended normally last time. "
+                                  "The changes made in that run were recovered.");
+    if (shared.recovered_saved_at.isValid())
+        text +=
+            QStringLiteral(" The database was last written at %1.")
+                .arg(QLocale::system().toString(shared.recovered_saved_at, QLocale::ShortFormat));
+    if (shared.recovered_lost_password_change)
+        text += QStringLiteral("\n\nThe password change made in that run was not applied: the "
+                               "data still opens with the password you used before the change, "
+                               "the one you have just typed. Change the password again to use "
+                               "the new one.");
+    return text;
 }
 
 void seal_first_database(Shared& shared) {
@@ -100,6 +128,8 @@ void encrypt_database_file(Shared& shared) {
     prune_kept_copies(shared.program_dir);
     remove_if_exists(plain);
     remove_if_exists(plain + QStringLiteral("-journal"));
+    // The sealed file now has db_password: no change of this run is pending any more.
+    remove_if_exists(shared.path(QLatin1String(password_change_marker_file)));
 }
 
 QStringList remove_leftovers(const QString& program_dir) {
@@ -107,9 +137,11 @@ QStringList remove_leftovers(const QString& program_dir) {
         QLatin1String(sql::database_file),     QLatin1String(sql::encrypted_database_file),
         QLatin1String(decrypted_copy_file),    QLatin1String(profile_file),
         QLatin1String(encrypted_profile_file), QLatin1String(org_file),
-        QLatin1String(encrypted_org_file)};
+        QLatin1String(encrypted_org_file),     QLatin1String(password_change_marker_file)};
     QStringList removed = remove_leftover_temporaries(program_dir, written);
-    for (const char* plain_only : {decrypted_copy_file, profile_file, org_file}) {
+    // The plan's report file holds the plan's text; it outlives a run only when the run was
+    // killed while printing.
+    for (const char* plain_only : {decrypted_copy_file, profile_file, org_file, report_file_name}) {
         const QString path = program_dir + QLatin1String(plain_only);
         if (QFileInfo::exists(path)) {
             remove_if_exists(path);

@@ -33,12 +33,23 @@ void open_database(Shared& shared);
 // then the plain file is still there.
 void encrypt_database_file(Shared& shared);
 
+// Left in the data folder while a password change of this run is not yet in the encrypted file
+// (written at the change, deleted once the shutdown has sealed the database with the new
+// password). Found beside a recovered run, it means that run's change was lost. It holds no
+// secret.
+inline constexpr const char* password_change_marker_file = "salasana_vaihdettu";
+// Notes that db_password differs from the key of velkari.tk_sal until the next shutdown.
+void mark_password_change(const Shared& shared);
+
+// What the recovery message tells after a login that kept an interrupted run's work.
+QString recovery_message(const Shared& shared);
+
 // The plain copy an earlier version decrypted to before choosing between it and velkari.tk.
 inline constexpr const char* decrypted_copy_file = "velkari.tk.decrypted";
 
 // At start, once the folder is ours: deletes the temporaries that a killed write of the
-// program's files left behind and plain copies that only ever exist for a moment. Returns the
-// names deleted.
+// program's files left behind and plain copies that only ever exist for a moment (the plan's
+// report file among them). Returns the names deleted.
 QStringList remove_leftovers(const QString& program_dir);
 
 } // namespace tav

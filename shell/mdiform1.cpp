@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
+#include "reports/plan_report.h"
 #include "reports/report_export.h"
 #include "shell/busy_pointer.h"
 #include "shell/copies.h"
@@ -101,9 +102,21 @@ bool MDIForm1::Form_Load() {
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     // Before any file of the folder is read or changed: another process that reaches the folder
     // (another login session, another machine on a shared home) may be running on it.
-    if (folder_lock_.acquire(InstanceLock::folder_lock_path(dir)) ==
-        InstanceLock::Result::HeldElsewhere) {
+    Seams& seams = *shared_.seams;
+    switch (
+        folder_lock_.acquire(InstanceLock::folder_lock_path(dir), [&seams](int fd, int operation) {
+            return seams.lock_file(fd, operation);
+        })) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
         shared_.end_process(0);
+        return false;
+    case InstanceLock::Result::Unprovable:
+    case InstanceLock::Result::Unavailable:
+        // Running without the folder to itself could let another copy replace this one's data.
+        shared_.message_box(this, folder_lock_.refusal(), Buttons::Ok, Icon::Critical);
+        shared_.end_process(1);
         return false;
     }
     shared_.program_dir = dir;
@@ -142,10 +155,7 @@ bool MDIForm1::Form_Load() {
     unsetCursor();
     loaded_ = true;
     if (shared_.recovered_interrupted_run)
-        shared_.message_box(this,
-                            QStringLiteral("Orlemund Tavrelon was not ended normally last time. "
-                                           "The changes made in that run were recovered."),
-                            Buttons::Ok, Icon::Information);
+        shared_.message_box(this, recovery_message(shared_), Buttons::Ok, Icon::Information);
     return true;
 }
 
@@ -245,7 +255,11 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!loaded_ || unloading_) return;
     unloading_ = true;
+    asking_ = true;
     Form_QueryUnload();
+    asking_ = false;
+    // A logout while the editor asked has run the shutdown already.
+    if (shutdown_started_) return;
     Form_Unload();
 }
 
@@ -255,7 +269,10 @@ void MDIForm1::end_without_questions() {
         shared_.end_process(0);
         return;
     }
-    if (unloading_) return;
+    // Once the shutdown runs, it finishes on its own. Before that, whatever is open (the exit
+    // question, the editor's question on the way out, any dialog) is left unanswered: the signal
+    // comes once, and a logout does not wait for a person.
+    if (shutdown_started_ || (unloading_ && !asking_)) return;
     unloading_ = true;
     quiet_ = true;
     if (suunnitelma* editor = shared_.plan_editor) editor->Form_Unload();
@@ -266,17 +283,20 @@ void MDIForm1::Form_QueryUnload() {
     // The plan editor goes first; it may ask to save its texts. The main window is never kept.
     if (suunnitelma* editor = shared_.plan_editor) {
         editor->Form_QueryUnload();
-        editor->Form_Unload();
+        if (!shutdown_started_) editor->Form_Unload();
     }
 }
 
 void MDIForm1::Form_Unload() {
+    shutdown_started_ = true;
     stop_watching_session_end();
     shared_.rs_targets.reset();
     shared_.rs_tools.reset();
     shared_.rs_actions.reset();
     shared_.rs_period.reset();
     shared_.db_connection.close();
+    // A report file can only be here if printing was cut short; it holds the plan's text.
+    QFile::remove(shared_.path(QLatin1String(report_file_name)));
     try {
         // Without questions the display may be gone already: nothing is drawn then.
         if (!quiet_) {
@@ -287,7 +307,9 @@ void MDIForm1::Form_Unload() {
         encrypt_database_file(shared_);
         odotus_->hide();
         set_screen_busy(false);
+        // The database is sealed and the plain file gone: the folder may go to the next run.
         instance_lock_.release();
+        folder_lock_.release();
         shared_.end_process(0);
     } catch (const std::exception& e) {
         // The plain file stays where it is: the next login recovers it.

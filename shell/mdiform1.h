@@ -80,7 +80,9 @@ private:
     int resize_count_ = 0;
     bool loaded_ = false;
     bool unloading_ = false;
-    bool quiet_ = false; // ending without questions
+    bool quiet_ = false;            // ending without questions
+    bool asking_ = false;           // the editor asks its question on the way out
+    bool shutdown_started_ = false; // Form_Unload has begun
 };
 
 } // namespace tav

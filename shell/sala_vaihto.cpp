@@ -1,6 +1,7 @@
 #include "shell/sala_vaihto.h"
 #include "shell/form_controls.h"
 
+#include "shell/database_file.h"
 #include "shell/dialog_frame.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
@@ -71,8 +72,17 @@ Sala_vaihto::Sala_vaihto(Shared& shared, QWidget* parent) : QDialog(parent), sha
 
 void Sala_vaihto::cmd_ok_Click() {
     if (new_password_acceptable(Text1->text(), Text2->text())) {
-        // Only the key in memory changes; the shutdown encrypts the database with it.
+        // Only the key in memory changes; the shutdown encrypts the database with it. Until
+        // then a note in the folder says that the sealed file still has the old key, so a run
+        // that never reaches the shutdown can be told which password opens the data.
         shared_.db_password = Text1->text();
+        Text1->clear(); // the password lives on in one place only
+        Text2->clear();
+        try {
+            mark_password_change(shared_);
+        } catch (const std::exception&) {
+            // Without the note the change still stands; only a crash would go unexplained.
+        }
         accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "shell/salasana.h"
 #include "shell/colours.h"
 #include "shell/copies.h"
+#include "shell/cryptolight.h"
 #include "shell/form_font.h"
 
 #include "shell/busy_pointer.h"
@@ -11,6 +12,7 @@
 #include "shell/text_boxes.h"
 #include "shell/twips.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,7 +85,7 @@ salasana::~salasana() = default;
 void salasana::cmd_ok_Click() {
     if (!choosing_) return;
     choosing_ = false;
-    // From here on any failure is the wrong-password path.
+    // A failure below is the wrong-password path unless it is known to be something else.
     try {
         shared_.db_password = Text1->text();
         Text1->clear(); // the password lives on in one place only
@@ -93,6 +95,18 @@ void salasana::cmd_ok_Click() {
         repaint();
         setEnabled(false);
         decrypt_and_open_database(shared_);
+    } catch (const KeyDerivationError& e) {
+        // Nothing says whether the password was right: this is no wrong password, and no file
+        // has been changed.
+        set_screen_busy(false);
+        shared_.message_box(this,
+                            QString::fromUtf8(e.what()) +
+                                QStringLiteral("\n\nNo file was changed. Close other programs and "
+                                               "start Orlemund Tavrelon again."),
+                            Buttons::Ok, Icon::Critical);
+        shared_.end_process(1);
+        done(Rejected);
+        return;
     } catch (const CryptoError& e) {
         // The password opened the file's start but not the rest: damage, not a wrong password.
         if (e.kind() != CryptoError::Kind::Damaged) return wrong_password();
@@ -118,7 +132,13 @@ void salasana::wrong_password() {
 }
 
 void salasana::viivytys() {
-    Label1->setText(QStringLiteral("Wrong password, software will be ended!"));
+    QString text = QStringLiteral("Wrong password, software will be ended!");
+    // The last run changed the password and never reached its shutdown: the data still opens
+    // with the old one, which the user has no other way to learn before logging in.
+    if (QFileInfo::exists(shared_.path(QLatin1String(password_change_marker_file))))
+        text += QStringLiteral(" The password change of the last run was not applied: use the "
+                               "password from before the change.");
+    Label1->setText(text);
     QPalette p = Label1->palette();
     p.setColor(QPalette::WindowText, colours::dark_red);
     Label1->setPalette(p);

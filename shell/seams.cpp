@@ -1,10 +1,13 @@
 #include "shell/seams.h"
 
+#include "shell/cryptolight.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tav {
@@ -65,6 +68,16 @@ QDate Seams::today() {
 
 QDateTime Seams::now() {
     return QDateTime::currentDateTime();
+}
+
+int Seams::derive_key(unsigned char* out, unsigned long long out_len, const char* password,
+                      unsigned long long password_len, const unsigned char* salt,
+                      unsigned long long opslimit, size_t memlimit) {
+    return derive_key_argon2id(out, out_len, password, password_len, salt, opslimit, memlimit);
+}
+
+int Seams::lock_file(int fd, int operation) {
+    return ::flock(fd, operation);
 }
 
 bool Seams::open_url(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,14 @@ public:
     // Hands a page to the user's browser through the desktop's URL handler. False when nothing
     // could take it; callers stay silent either way.
     virtual bool open_url(const QUrl& url);
+    // The key derivation of the encryption component (Argon2id); 0 on success. A test makes it
+    // fail as on a machine without the memory it needs.
+    virtual int derive_key(unsigned char* out, unsigned long long out_len, const char* password,
+                           unsigned long long password_len, const unsigned char* salt,
+                           unsigned long long opslimit, size_t memlimit);
+    // flock(2) on the data folder's lock file; a test makes it fail as on a file system that
+    // has no such locks.
+    virtual int lock_file(int fd, int operation);
     virtual std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                                 std::function<void()> on_tick);
     // Asks where to save a file, starting at default_path; empty when the user cancelled.

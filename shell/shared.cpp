@@ -13,8 +13,13 @@ Shared::~Shared() {
     rs_actions.reset();
     rs_period.reset();
     db_connection.close();
+    wipe_secrets();
+}
+
+void Shared::wipe_secrets() {
     // Overwrite the password's characters in place before the memory is given back.
     db_password.fill(QChar(0));
+    db_password.clear();
 }
 
 tekstikoko& Shared::host() {

@@ -9,6 +9,7 @@
 #include "shell/seams.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <exception>
@@ -44,6 +45,10 @@ struct Shared {
     bool first_use = false;
     // The login kept the plain database of a run that did not end normally.
     bool recovered_interrupted_run = false;
+    // When that run last wrote the database, and whether a password change of it was lost (the
+    // data then still opens with the password from before the change).
+    QDateTime recovered_saved_at;
+    bool recovered_lost_password_change = false;
     // Cost of the database file's key derivation; tests make it cheap.
     KdfCost db_kdf_cost = KdfCost::moderate();
 
@@ -80,7 +85,14 @@ struct Shared {
                        Icon icon = Icon::None);
     // The one report of an error to the user: its own description in a message box.
     void report_error(QWidget* parent, const std::exception& error, Icon icon = Icon::Critical);
-    void end_process(int code = 0) { seams->end_process(code); }
+    // Ends the process through the seam; the password is wiped first, since the program's end
+    // runs no destructor.
+    void end_process(int code = 0) {
+        wipe_secrets();
+        seams->end_process(code);
+    }
+    // Overwrites the password in place.
+    void wipe_secrets();
 
 private:
     std::unique_ptr<tekstikoko> host_;

@@ -15,6 +15,14 @@ struct tekstikoko::PrintHolder {
 tekstikoko::tekstikoko(Shared& shared)
     : CryptoLight1(KdfCost::minimal()), shared_(shared), print_(std::make_unique<PrintHolder>()) {
     setObjectName(QStringLiteral("tekstikoko"));
+    // Through the seams, which a test may have replaced after this window was made.
+    CryptoLight1.set_key_derivation([this](unsigned char* out, unsigned long long out_len,
+                                           const char* password, unsigned long long password_len,
+                                           const unsigned char* salt, unsigned long long opslimit,
+                                           size_t memlimit) {
+        return shared_.seams->derive_key(out, out_len, password, password_len, salt, opslimit,
+                                         memlimit);
+    });
     setWindowTitle(QStringLiteral("Velkari tekstikoko"));
     auto make_label = [this](const char* name) {
         auto* l = new QLabel(this);

@@ -15,6 +15,8 @@ inline constexpr const char* encrypted_profile_file = "kayttajatiedot_sal";
 inline constexpr const char* org_file = "r_tieto";
 inline constexpr const char* encrypted_org_file = "r_tieto_sal";
 inline constexpr const char* org_marker_done = "rek_tehty";
+// The marker of a record that names no organisation (the fresh installation's).
+inline constexpr const char* org_marker_not_done = "ei_tehty";
 
 // The profile's two lines: the name, then the user type number written with one leading blank.
 QByteArray format_profile(const QString& name, int user_type);

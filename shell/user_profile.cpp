@@ -33,16 +33,27 @@ bool read_user_files(Shared& shared, QWidget* owner) {
             if (owner) owner->unsetCursor();
             alkutiedot dialog(shared, owner);
             const int result = dialog.exec();
-            if (!dialog.failure().isEmpty()) throw FileError(dialog.failure().toStdString());
             if (result != QDialog::Accepted) return false; // Cancel has ended the process
             if (owner) owner->setCursor(Qt::WaitCursor);
             set_screen_busy(true);
-            shared.seams->checkpoint("first use: organisation written");
             // Everything that can still fail comes before the profile, whose writing ends the
             // first use: until then the next start runs it again.
-            const QStringList org = read_user_file(shared, encrypted_org_file, org_file);
+            QStringList org = read_user_file(shared, encrypted_org_file, org_file);
             seal_first_database(shared);
             shared.seams->checkpoint("first use: database sealed");
+            // The organisation record goes with the profile: a worker's is written now, and an
+            // individual's is cleared when an earlier, unfinished first use left one, so the
+            // two files never disagree once the profile is prepared.
+            const bool worker = dialog.entered_type() == 2;
+            if (worker || org.value(0) == QLatin1String(org_marker_done)) {
+                org = worker ? QStringList{QLatin1String(org_marker_done), dialog.entered_org()}
+                             : QStringList{QLatin1String(org_marker_not_done), QString()};
+                write_encrypted_text(shared.host().CryptoLight1,
+                                     shared.path(QLatin1String(org_file)),
+                                     shared.path(QLatin1String(encrypted_org_file)),
+                                     format_org_record(org[0], org[1]));
+            }
+            shared.seams->checkpoint("first use: organisation written");
             write_encrypted_text(shared.host().CryptoLight1,
                                  shared.path(QLatin1String(profile_file)),
                                  shared.path(QLatin1String(encrypted_profile_file)),

@@ -107,6 +107,8 @@ bool RealProgram::start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the test itself runs offscreen
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_dir_);
+    for (qsizetype i = 0; i + 1 < extra_env_.size(); i += 2)
+        env.insert(extra_env_[i], extra_env_[i + 1]);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(folder_);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -186,7 +188,8 @@ namespace {
 
 constexpr int file_menu_x = 20, file_menu_y = 8;
 // The plan editor fills the main window's working area, right below the menu bar.
-constexpr int new_button_x = 43, save_button_x = 124, buttons_y = 30;
+constexpr int new_button_x = 43, save_button_x = 124, print_button_x = 283, buttons_y = 30;
+constexpr int selection_ok_x = 80, selection_ok_y = 124; // OK of the print selection
 
 } // namespace
 
@@ -229,13 +232,72 @@ void RealProgram::save_new_target(const QString& main_window, const QString& nam
     if (save) click_at(main_window, save_button_x, buttons_y);
 }
 
-bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
+QString RealProgram::open_end_question(const QString& main_window) {
     focus_window(main_window);
     const QStringList before = dialogs();
     click_at(main_window, file_menu_x, file_menu_y);
     // End is the File menu's last item.
     press_keys({QStringLiteral("Up"), QStringLiteral("Return")});
-    const QString question = wait_for_dialog(before, 10000);
+    return wait_for_dialog(before, 10000);
+}
+
+QString RealProgram::confirm_end(const QString& question) {
+    const QStringList before = dialogs();
+    focus_window(question);
+    press_keys({QStringLiteral("Return")}); // OK is the default button
+    return wait_for_dialog(before, 10000);
+}
+
+QString RealProgram::print_plan(const QString& main_window) {
+    focus_window(main_window);
+    const QStringList before = dialogs();
+    click_at(main_window, print_button_x, buttons_y);
+    const QString selection = wait_for_dialog(before, 10000);
+    if (selection.isEmpty()) return {};
+    focus_window(selection);
+    click_at(selection, selection_ok_x, selection_ok_y); // "Plan" is chosen when it opens
+    return wait_for_dialog(before + QStringList{selection}, 20000);
+}
+
+bool RealProgram::fill_first_use(const QString& name, const QString& password,
+                                 const QString& organisation) {
+    const QString dialog = wait_for_dialog();
+    if (dialog.isEmpty()) return false;
+    focus_window(dialog);
+    // Positions of the boxes, buttons and options in the first-use dialog's layout.
+    click_at(dialog, 346, 127);
+    type_text(name);
+    click_at(dialog, 286, 159);
+    type_text(password);
+    click_at(dialog, 286, 191);
+    type_text(password);
+    if (organisation.isEmpty()) {
+        click_at(dialog, 300, 296);
+    } else {
+        click_at(dialog, 300, 340);
+        click_at(dialog, 430, 395);
+        type_text(organisation);
+    }
+    click_at(dialog, 422, 442);
+    return true;
+}
+
+QString RealProgram::pick_first_aim(const QString& user, const QStringList& except) {
+    const QString main_title = QStringLiteral("Orlemund Tavrelon:  ") + user;
+    const QString aim = wait_for_dialog(except, 30000);
+    if (aim.isEmpty()) return {};
+    focus_window(aim);
+    press_keys({QStringLiteral("space")}); // the first aim has the focus
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !dialogs().isEmpty())
+        pause_ms(50);
+    const QStringList main = windows(main_title);
+    return main.isEmpty() ? QString() : main.first();
+}
+
+bool RealProgram::end_through_menu(const QString& main_window, bool texts_pending) {
+    const QStringList before = dialogs();
+    const QString question = open_end_question(main_window);
     if (question.isEmpty()) return false;
     focus_window(question);
     press_keys({QStringLiteral("Return")}); // OK is the default button

@@ -36,6 +36,8 @@ public:
     RealProgram(const QString& folder, const QString& runtime_dir);
     ~RealProgram(); // kills a process still running
 
+    // An environment variable of the program's own (before start).
+    void set_environment(const QString& name, const QString& value) { extra_env_ << name << value; }
     bool start();
     qint64 pid() const { return process_.processId(); }
     QProcess& process() { return process_; }
@@ -60,11 +62,24 @@ public:
     // returns as the last key goes, when the shutdown begins.
     bool end_through_menu(const QString& main_window, bool texts_pending = false);
 
+    // File, End: returns the question "Do you want to end Orlemund Tavrelon?" left open.
+    QString open_end_question(const QString& main_window);
+    // OK in that question: returns the editor's question about unsaved texts that follows.
+    QString confirm_end(const QString& question);
+    // Print, then OK in the print selection (the plan): returns the next dialog that opens over
+    // it (a failure box when there is no printer).
+    QString print_plan(const QString& main_window);
+    // Fills the first-use dialog (a worker when `organisation` is not empty) and presses OK.
+    bool fill_first_use(const QString& name, const QString& password, const QString& organisation);
+    // Picks the first aim in the aim selection and waits for the main window titled for `user`.
+    QString pick_first_aim(const QString& user, const QStringList& except = {});
+
     bool wait_for_end(int timeout_ms = 20000);
     void send(int signal_number);
 
 private:
     QString folder_, runtime_dir_;
+    QStringList extra_env_;
     QProcess process_;
 };
 

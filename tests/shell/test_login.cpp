@@ -114,6 +114,8 @@ private slots:
     void database_held_by_another_process_is_left_alone_data();
     void database_held_by_another_process_is_left_alone();
     void leftovers_of_killed_writes_go_at_start();
+    void key_derivation_failure_is_not_a_wrong_password_data();
+    void key_derivation_failure_is_not_a_wrong_password();
 };
 
 void Login::dialog_shows_its_controls() {
@@ -355,7 +357,9 @@ void Login::leftovers_of_killed_writes_go_at_start() {
                                    "r_tieto.tmp-000000",
                                    "velkari.tk.decrypted",
                                    "kayttajatiedot",
-                                   "r_tieto"};
+                                   "r_tieto",
+                                   "tulostus",
+                                   "salasana_vaihdettu.tmp-x1y2z3"};
     // Not ours, or not a temporary: they stay.
     const QStringList kept = {"notes.tmp-abcdef", "velkari.tk_sal.tmp-toolong1", "velkari.tkx"};
     for (const QString& name : leftovers + kept) {
@@ -373,6 +377,56 @@ void Login::leftovers_of_killed_writes_go_at_start() {
     for (const QString& name : leftovers)
         after.removeAll(name);
     QCOMPARE(listing(folder.dir.path()), after);
+}
+
+void Login::key_derivation_failure_is_not_a_wrong_password_data() {
+    QTest::addColumn<bool>("leftover");
+    QTest::newRow("sealed file only") << false;
+    QTest::newRow("with a plain database left by a crash") << true;
+}
+
+void Login::key_derivation_failure_is_not_a_wrong_password() {
+    QFETCH(bool, leftover);
+    LoginFolder f;
+    if (leftover) {
+        make_leftover(f.path("velkari.tk"));
+        set_mtime(f.path("velkari.tk"), mtime_of(f.path("velkari.tk_sal")) / 1000000000 + 60);
+    }
+    const QStringList before = listing(f.folder.dir.path());
+    const QByteArray sealed = file_bytes(f.path("velkari.tk_sal"));
+    const QByteArray plain = file_bytes(f.path("velkari.tk"));
+    // The machine cannot give the derivation its memory; the password is the right one.
+    f.t.seams->key_derivation_fails = true;
+    f.t.seams->answer(Answer::Ok);
+    salasana d(f.t.shared);
+    d.show();
+    d.Text1->setText(password);
+    d.cmd_ok->click();
+
+    QVERIFY(f.t.seams->key_derivations > 0);
+    QCOMPARE(f.t.seams->shown.size(), size_t(1));
+    QCOMPARE(f.t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
+    QVERIFY2(f.t.seams->shown[0].text.contains(QStringLiteral("memory")),
+             qPrintable(f.t.seams->shown[0].text));
+    QVERIFY(d.Label1->text() != QStringLiteral("Wrong password, software will be ended!"));
+    QCOMPARE(f.t.seams->active_tickers(), 0); // no countdown
+    QVERIFY(f.t.seams->ended);
+    QCOMPARE(f.t.seams->end_code, 1);
+    QVERIFY(!f.t.shared.db_connection.is_open());
+    QCOMPARE(listing(f.folder.dir.path()), before);
+    QCOMPARE(file_bytes(f.path("velkari.tk_sal")), sealed);
+    QCOMPARE(file_bytes(f.path("velkari.tk")), plain);
+    QApplication::restoreOverrideCursor();
+
+    // A wrong password still takes its own path.
+    LoginFolder g;
+    salasana wrong(g.t.shared);
+    wrong.show();
+    wrong.Text1->setText(QStringLiteral("Wrongone"));
+    wrong.cmd_ok->click();
+    QCOMPARE(wrong.Label1->text(), QStringLiteral("Wrong password, software will be ended!"));
+    QVERIFY(g.t.seams->shown.empty());
+    QApplication::restoreOverrideCursor();
 }
 
 QTEST_MAIN(Login)

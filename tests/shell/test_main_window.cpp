@@ -7,6 +7,7 @@
 #include "shell/instance_lock.h"
 #include "shell/mdiform1.h"
 #include "shell/odotus.h"
+#include "shell/sala_vaihto.h"
 #include "shell/salasana.h"
 #include "tests/shell/shell_fixtures.h"
 #include "tests/support/data_folder.h"
@@ -82,8 +83,8 @@ struct PreparedFolder {
 };
 
 // Logs in through the start-up and returns with the window loaded.
-bool log_in(MDIForm1& w) {
-    answer_login(password);
+bool log_in(MDIForm1& w, const QString& typed = password) {
+    answer_login(typed);
     const bool loaded = w.Form_Load();
     return loaded && modal_failures() == 0;
 }
@@ -103,7 +104,9 @@ private slots:
     void encryption_failure_keeps_the_plain_file();
     void first_resize_opens_the_editor_once();
     void another_process_on_the_folder_ends_silently();
+    void recovered_run_is_told_once_data();
     void recovered_run_is_told_once();
+    void password_change_note_goes_with_the_shutdown();
     void end_of_session_runs_the_shutdown_data();
     void end_of_session_runs_the_shutdown();
 
@@ -362,19 +365,63 @@ void MainWindow::another_process_on_the_folder_ends_silently() {
     QVERIFY(!QFile::exists(prepared.path("velkari.tk")));
 }
 
+void MainWindow::recovered_run_is_told_once_data() {
+    QTest::addColumn<bool>("password_changed");
+    QTest::newRow("no password change") << false;
+    QTest::newRow("password changed in the lost run") << true;
+}
+
 void MainWindow::recovered_run_is_told_once() {
+    QFETCH(bool, password_changed);
     PreparedFolder prepared(QStringLiteral("sealed"));
+    InFolder in(prepared.folder.dir.path());
     {
-        // What a run that was killed left: the plain database, newer than the sealed one.
-        TestShared t(prepared.folder.dir.path());
-        CryptoLight& crypto = t.shared.host().CryptoLight1;
-        crypto.set_key(password);
-        crypto.decrypt_file(prepared.path("velkari.tk_sal"), prepared.path("velkari.tk"));
-        add_target(prepared.path("velkari.tk"), QStringLiteral("saved before the kill"));
+        // A run that saves a target, perhaps changes the password, and is killed: its window
+        // goes without the shutdown, as the process would.
+        TestShared t(QStringLiteral("/nowhere"));
+        MDIForm1 w(t.shared);
+        QVERIFY(log_in(w));
+        t.shared.db_connection.exec(
+            "insert into tavoite (kategoria, nimi) values (1, 'saved before the kill')");
+        if (password_changed) {
+            on_next_modal([](QWidget* d) {
+                auto* change = qobject_cast<Sala_vaihto*>(d);
+                QVERIFY(change);
+                change->Text1->setText(QStringLiteral("Neverused"));
+                change->Text2->setText(QStringLiteral("Neverused"));
+                change->cmd_ok->click();
+            });
+            w.mnu_salasana->trigger();
+            QCOMPARE(modal_failures(), 0);
+        }
+        t.shared.db_connection.close();
         struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
         ::utimensat(AT_FDCWD, QFile::encodeName(prepared.path("velkari.tk")).constData(), later, 0);
     }
-    InFolder in(prepared.folder.dir.path());
+    const QString marker = prepared.path(password_change_marker_file);
+    QCOMPARE(QFile::exists(marker), password_changed);
+    if (password_changed) {
+        // The new password was never applied: it does not open the data.
+        QVERIFY(QFile::exists(prepared.path("velkari.tk")));
+        TestShared probe(prepared.folder.dir.path());
+        CryptoLight& crypto = probe.shared.host().CryptoLight1;
+        crypto.set_key(QStringLiteral("Neverused"));
+        QVERIFY_THROWS_EXCEPTION(CryptoError, crypto.check_file(prepared.path("velkari.tk_sal")));
+    }
+    if (password_changed) {
+        // The new password takes the wrong-password path, which points to the old one.
+        TestShared t(prepared.folder.dir.path());
+        salasana login(t.shared);
+        login.show();
+        login.Text1->setText(QStringLiteral("Neverused"));
+        login.cmd_ok->click();
+        QVERIFY2(login.Label1->text().startsWith(
+                     QStringLiteral("Wrong password, software will be ended! ")) &&
+                     login.Label1->text().contains(QStringLiteral("before the change")),
+                 qPrintable(login.Label1->text()));
+        QVERIFY(QFile::exists(marker));
+        QApplication::restoreOverrideCursor();
+    }
     const QString told = QStringLiteral("Orlemund Tavrelon was not ended normally last time. The "
                                         "changes made in that run were recovered.");
     for (int start = 0; start < 2; ++start) {
@@ -382,15 +429,58 @@ void MainWindow::recovered_run_is_told_once() {
         MDIForm1 w(t.shared);
         if (start == 0) t.seams->answer(Answer::Ok);
         QVERIFY(log_in(w));
-        QCOMPARE(t.seams->texts(), start == 0 ? QStringList{told} : QStringList());
-        if (start == 0) QCOMPARE(t.seams->shown[0].icon, Icon::Information);
+        if (start == 0) {
+            QCOMPARE(t.seams->texts().size(), 1);
+            const QString text = t.seams->texts().value(0);
+            QVERIFY2(text.startsWith(told), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("last written at")), qPrintable(text));
+            QCOMPARE(text.contains(QStringLiteral("password you used before the change")),
+                     password_changed);
+            QCOMPARE(t.seams->shown[0].icon, Icon::Information);
+        } else {
+            QCOMPARE(t.seams->texts(), QStringList());
+        }
+        QVERIFY(!QFile::exists(marker));
         t.seams->answer(Answer::Ok);
         w.mnu_lopeta->trigger();
         QVERIFY(t.seams->ended);
     }
-    QCOMPARE(target_names(prepared.path("velkari.tk")), QStringList());
+    QVERIFY(!QFile::exists(prepared.path("velkari.tk")));
     QCOMPARE(targets_after_login(prepared.folder.dir.path(), password),
              (QStringList{"sealed", "saved before the kill"}));
+}
+
+void MainWindow::password_change_note_goes_with_the_shutdown() {
+    // A change that reaches the shutdown leaves no note behind; nor does a note that a kill
+    // left after the sealing (the login then opens with the new password and says nothing).
+    PreparedFolder prepared(QStringLiteral("sealed"));
+    InFolder in(prepared.folder.dir.path());
+    const QString marker = prepared.path(password_change_marker_file);
+    {
+        TestShared t(QStringLiteral("/nowhere"));
+        MDIForm1 w(t.shared);
+        QVERIFY(log_in(w));
+        on_next_modal([](QWidget* d) {
+            auto* change = qobject_cast<Sala_vaihto*>(d);
+            QVERIFY(change);
+            change->Text1->setText(QStringLiteral("Applied"));
+            change->Text2->setText(QStringLiteral("Applied"));
+            change->cmd_ok->click();
+        });
+        w.mnu_salasana->trigger();
+        QCOMPARE(modal_failures(), 0);
+        QVERIFY(QFile::exists(marker));
+        t.seams->answer(Answer::Ok);
+        w.mnu_lopeta->trigger();
+        QVERIFY(t.seams->ended);
+    }
+    QVERIFY(!QFile::exists(marker));
+    QVERIFY(QFile(marker).open(QIODevice::WriteOnly)); // as a kill right after the sealing
+    TestShared t(QStringLiteral("/nowhere"));
+    MDIForm1 w(t.shared);
+    QVERIFY(log_in(w, QStringLiteral("Applied")));
+    QCOMPARE(t.seams->texts(), QStringList());
+    QVERIFY(!QFile::exists(marker));
 }
 
 void MainWindow::end_of_session_runs_the_shutdown_data() {

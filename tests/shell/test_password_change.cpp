@@ -1,5 +1,6 @@
 // Password change: the dialog's refusals, several changes in one run, and the new password keying
 // the database from the next regular shutdown on.
+#include "shell/database_file.h"
 #include "shell/mdiform1.h"
 #include "shell/sala_vaihto.h"
 #include "shell/salasana.h"
@@ -52,6 +53,8 @@ void answer_change(const QString& first, const QString& again, const QString& ho
         QTest::keyClicks(d->Text1, first);
         QTest::keyClicks(d->Text2, again);
         if (how != "cancel") d->cmd_ok->click();
+        // Once read, the typed password is nowhere but in the key.
+        if (how == "ok") QVERIFY(d->Text1->text().isEmpty() && d->Text2->text().isEmpty());
         if (how == "refused") {
             QVERIFY(d->isVisible());
             QVERIFY(d->Text1->text().isEmpty() && d->Text2->text().isEmpty());
@@ -233,8 +236,18 @@ void PasswordChange::changes_in_one_run() {
     QCOMPARE(t.shared.db_password, key);
     QCOMPARE(t.seams->texts(), QStringList(refusals, refused));
     QVERIFY(!t.seams->ended);
-    // Nothing on disk changes at the moment of a change.
-    QCOMPARE(QDir(folder.dir.path()).entryList(QDir::Files), files);
+    // Nothing on disk changes at the moment of a change but an empty note that one is pending,
+    // which tells a later recovery which password opens the data.
+    QStringList expected = files;
+    const bool changed = key != old_password;
+    if (changed) {
+        expected << QString::fromLatin1(password_change_marker_file);
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(file_bytes(folder.path(password_change_marker_file)), QByteArray());
+    }
+    QStringList now = QDir(folder.dir.path()).entryList(QDir::Files);
+    now.sort(Qt::CaseInsensitive);
+    QCOMPARE(now, expected);
     QCOMPARE(file_bytes(folder.path("velkari.tk")), database);
 }
 

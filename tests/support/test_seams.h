@@ -5,6 +5,7 @@
 #include "shell/seams.h"
 
 #include <QStringList>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -55,6 +56,24 @@ public:
     bool open_url(const QUrl& url) override {
         opened.push_back(url);
         return browser_takes_pages;
+    }
+    // Key derivations fail as without the memory they need while this is true.
+    bool key_derivation_fails = false;
+    int key_derivations = 0;
+    int derive_key(unsigned char* out, unsigned long long out_len, const char* password,
+                   unsigned long long password_len, const unsigned char* salt,
+                   unsigned long long opslimit, size_t memlimit) override {
+        ++key_derivations;
+        if (key_derivation_fails) return -1;
+        return Seams::derive_key(out, out_len, password, password_len, salt, opslimit, memlimit);
+    }
+    // Non-zero: the data folder's flock fails with this error, as where the file system has no
+    // such locks.
+    int lock_error = 0;
+    int lock_file(int fd, int operation) override {
+        if (lock_error == 0) return Seams::lock_file(fd, operation);
+        errno = lock_error;
+        return -1;
     }
     std::unique_ptr<Ticker> make_ticker(QObject* owner, int interval_ms,
                                         std::function<void()> on_tick) override;
