@@ -43,8 +43,7 @@ add_custom_command(
   COMMENT "Compressing the changelog")
 add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
 install(FILES packaging/copyright ${changelog_gz} DESTINATION ${doc_dir})
-# The tags lintian reports that are right for this package, each with its reason.
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-  RENAME ${CPACK_PACKAGE_NAME})
+# lintian reports no error and no warning, so the package has no lintian override file; a tag
+# that must stay goes into usr/share/lintian/overrides/orlemund-tavrelon with its reason.
 
 include(CPack)
