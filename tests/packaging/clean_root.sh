@@ -29,6 +29,9 @@ command -v debootstrap >/dev/null ||
 log=${TMPDIR:-/tmp}/tavrelon-clean-root.log
 : >"$log"
 root=$(mktemp -d "${TMPDIR:-/tmp}/tavrelon-clean-root.XXXXXX")
+# mktemp makes the folder 0700: a root that only root may enter, where services that drop to
+# their own user (cupsd's helpers run as lp) cannot start their programs.
+chmod 755 "$root"
 started=$SECONDS
 cleanup() {
   # Only processes whose root is this folder, then the mounts; the removal never crosses into a
