@@ -8,6 +8,9 @@ tavrelon_packages=(
   fonts-liberation fonts-dejavu-core poppler-utils libfontconfig-dev zlib1g-dev locales python3-icalendar
   xvfb xauth openbox xdotool x11-utils imagemagick
   dpkg-dev desktop-file-utils appstream
+  # The package test: cpack's DEB generator asks `file` about every binary; lintian checks the
+  # package and reads its manual pages with man-db. Minimal systems and containers lack all three.
+  file lintian man-db
 )
 
 tavrelon_install_deps() {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the Debian package from a finished build and checks what a user would get from it:
-# the files, the declared dependencies, the desktop entry and AppStream record, and that the
-# installed launcher answers --version without preparing a data folder.
+# the files, the declared dependencies, what Debian's lintian says of it, the manual pages and
+# documentation, the desktop entry and AppStream record, and that the installed launcher answers
+# --version without preparing a data folder.
 # Usage: check_deb.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -20,13 +21,16 @@ fail() {
   exit 1
 }
 deb="$work/orlemund-tavrelon_${version}_$(dpkg --print-architecture).deb"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 [ -f "$deb" ] || { ls "$work" >&2; echo "FAIL: no $deb" >&2; exit 1; }
 
 # Files: ours by name, and everything `cmake --install` installs (help pages and later additions).
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for f in \
   /usr/bin/orlemund-tavrelon /usr/bin/zorlprint \
-  /usr/libexec/orlemund-tavrelon/tavrelon /usr/lib/orlemund-tavrelon/libZorlPrintLib.so \
+  /usr/libexec/orlemund-tavrelon/tavrelon /usr/lib/$multiarch/orlemund-tavrelon/libZorlPrintLib.so \
+  /usr/share/man/man1/orlemund-tavrelon.1.gz /usr/share/man/man1/zorlprint.1.gz \
+  /usr/share/doc/orlemund-tavrelon/copyright /usr/share/doc/orlemund-tavrelon/changelog.gz \
   /usr/share/orlemund-tavrelon/fresh/velkari.tk /usr/share/orlemund-tavrelon/fresh/kayttajatiedot_sal \
   /usr/share/orlemund-tavrelon/fresh/r_tieto_sal /usr/share/orlemund-tavrelon/fresh/tavrelon.png \
   /usr/share/orlemund-tavrelon/fresh/bullseye.ico \
@@ -59,9 +63,26 @@ done
 grep -qi zorlprint <<<"$depends" && fail "Depends names our own library: $(field Depends)"
 grep -qxF cups <<<"$(names Recommends)" || fail "Recommends lacks cups"
 
-# The desktop sees a valid entry and AppStream record, matching each other and the version.
+# Debian's own checker: no error and no warning. A tag that is right for this package is
+# overridden, with its reason, in the package's lintian override file.
+lintian --fail-on error,warning --show-overrides "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian"; }
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The changelog is Debian's format and its newest entry is this release.
+changelog_version=$(zcat "$root/usr/share/doc/orlemund-tavrelon/changelog.gz" |
+  dpkg-parsechangelog -l- -SVersion 2>"$work/changelog.log") ||
+  { cat "$work/changelog.log" >&2; fail "changelog.gz does not parse"; }
+[ "$changelog_version" = "$version" ] || fail "the changelog's newest entry is '$changelog_version', not $version"
+# The manual page tells every file that a new data folder starts with (the pictures aside).
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/orlemund-tavrelon.1.gz" 2>&1)
+for f in "$root"/usr/share/orlemund-tavrelon/fresh/*; do
+  case $f in *.ico | *.png) continue ;; esac
+  grep -qF "$(basename "$f")" <<<"$manual" || fail "man orlemund-tavrelon does not tell $(basename "$f")"
+done
+
+# The desktop sees a valid entry and AppStream record, matching each other and the version.
 desktop-file-validate "$root/usr/share/applications/orlemund-tavrelon.desktop" || fail "desktop-file-validate"
 metainfo="$root/usr/share/metainfo/org.orlemund.Tavrelon.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
