@@ -19,6 +19,7 @@ public:
 
     QString socket() const { return dir_.filePath(QStringLiteral("cups.sock")); }
     QString folder() const { return dir_.path(); }
+    bool running() const { return pid_ > 0; }
 
     // The environment of a client of this scheduler.
     QProcessEnvironment env() const {

@@ -3,6 +3,7 @@
 // lose its queue or stop without disturbing anyone else) with one cups-pdf queue.
 
 #include "print_fixture.h"
+#include "private_cupsd.h"
 #include "printer_state.h"
 #include "zorlprint.h"
 
@@ -22,70 +23,19 @@ namespace {
 constexpr int skip_code = 77;
 const QString queue = QStringLiteral("Refusing_PDF");
 
-QTemporaryDir& scheduler_dir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-QString socket_path() {
-    return scheduler_dir().filePath(QStringLiteral("cups.sock"));
-}
-
 } // namespace
 
 class tst_zorlprint_refusals : public QObject {
     Q_OBJECT
 
     QTemporaryDir temp_; // the library's temporary files go here (TMPDIR)
-    qint64 cupsd_ = 0;
+    PrivateCupsd cupsd_;
 
+    // The scheduler's clients, with the library's temporary files in temp_.
     QProcessEnvironment env() const {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("CUPS_SERVER"), socket_path());
+        QProcessEnvironment e = cupsd_.env();
         e.insert(QStringLiteral("TMPDIR"), temp_.path());
         return e;
-    }
-
-    bool start_scheduler() {
-        const QDir d(scheduler_dir().path());
-        for (const char* sub : {"spool", "cache", "state", "log"})
-            d.mkpath(QString::fromLatin1(sub));
-        write_file(d.filePath(QStringLiteral("cupsd.conf")),
-                   "Listen " + socket_path().toUtf8() +
-                       "\nLogLevel warn\nWebInterface No\n"
-                       "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-                       "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n");
-        const QByteArray root = d.path().toUtf8();
-        write_file(d.filePath(QStringLiteral("cups-files.conf")),
-                   "ServerRoot " + root + "\nRequestRoot " + root + "/spool\nCacheDir " + root +
-                       "/cache\nStateDir " + root + "/state\nErrorLog " + root +
-                       "/log/error_log\nAccessLog " + root + "/log/access_log\nPageLog " + root +
-                       "/log/page_log\n");
-        if (!QProcess::startDetached(QStringLiteral("/usr/sbin/cupsd"),
-                                     {QStringLiteral("-f"), QStringLiteral("-c"),
-                                      d.filePath(QStringLiteral("cupsd.conf")),
-                                      QStringLiteral("-s"),
-                                      d.filePath(QStringLiteral("cups-files.conf"))},
-                                     {}, &cupsd_))
-            return false;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QString out;
-            run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &out, nullptr, env());
-            if (out.contains(QLatin1String("is running"))) return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-    void stop_scheduler() {
-        if (cupsd_ <= 0) return;
-        ::kill(pid_t(cupsd_), SIGTERM);
-        const QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && ::kill(pid_t(cupsd_), 0) == 0) {
-            ::waitpid(pid_t(cupsd_), nullptr, WNOHANG);
-            QThread::msleep(20);
-        }
-        cupsd_ = 0;
     }
 
     bool add_queue() {
@@ -102,21 +52,21 @@ class tst_zorlprint_refusals : public QObject {
 
 private slots:
     void initTestCase() {
-        qputenv("CUPS_SERVER", socket_path().toUtf8());
+        qputenv("CUPS_SERVER", cupsd_.socket().toUtf8());
         qputenv("TMPDIR", temp_.path().toUtf8());
-        QVERIFY(scheduler_dir().isValid() && temp_.isValid());
-        QVERIFY2(start_scheduler(), "the test's own cupsd did not start");
+        QVERIFY(temp_.isValid());
+        QVERIFY2(cupsd_.start(), "the test's own cupsd did not start");
     }
 
     void init() {
-        if (cupsd_ <= 0) QVERIFY(start_scheduler());
+        if (!cupsd_.running()) QVERIFY(cupsd_.start());
         QVERIFY(add_queue());
         ZorlPrint print; // the selection is the process's, not the object's
         QVERIFY(print.SelPrinter(queue).ok());
         QCOMPARE(print.SelPrinter().value, queue);
     }
 
-    void cleanupTestCase() { stop_scheduler(); }
+    void cleanupTestCase() { cupsd_.stop(); }
 
     // The job is laid out while the queue is fine; what happens before it is handed over
     // decides its fate.
@@ -144,7 +94,7 @@ private slots:
                          env()),
                      0);
         else
-            stop_scheduler();
+            cupsd_.stop();
 
         const auto sent = job.value->end_document();
         QCOMPARE(sent.status.code, ZorlStatus::PrinterError);
