@@ -112,15 +112,7 @@ void create_database(const QString& path) {
     if (rc != SQLITE_OK) throw DbError(message.toStdString());
 }
 
-bool is_intact_database(const QString& path) {
-    if (!QFile::exists(path)) return false;
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    // Read-write, so that SQLite rolls back a transaction a crashed run left half done.
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return false;
-    }
+bool is_intact_database(sqlite3* db) {
     bool ok = false;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
@@ -146,6 +138,19 @@ bool is_intact_database(const QString& path) {
             ok = false;
         sqlite3_finalize(st);
     }
+    return ok;
+}
+
+bool is_intact_database(const QString& path) {
+    if (!QFile::exists(path)) return false;
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    // Read-write, so that SQLite rolls back a transaction a crashed run left half done.
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    const bool ok = is_intact_database(db);
     sqlite3_close_v2(db);
     return ok;
 }

@@ -61,6 +61,8 @@ private:
 void create_database(const QString& path);
 // True when path is an intact SQLite database written by this program.
 bool is_intact_database(const QString& path);
+// The same for a database already open (a copy deserialized into memory, say).
+bool is_intact_database(sqlite3* db);
 // The file named in a connection text.
 QString data_source_of(const QString& connection_text);
 

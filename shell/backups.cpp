@@ -135,23 +135,6 @@ struct WipedBytes {
     ~WipedBytes() { sodium_memzero(bytes.data(), size_t(bytes.size())); }
 };
 
-// A read-only database over bytes in memory; true when it is an intact database of this program.
-bool is_our_database(sqlite3* db) {
-    bool ok = false;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        ok = sqlite3_column_int(st, 0) == sql::application_id;
-    sqlite3_finalize(st);
-    if (!ok) return false;
-    ok = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        ok = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
-    sqlite3_finalize(st);
-    return ok;
-}
-
 } // namespace
 
 QString backups_dir(const QString& program_dir) {
@@ -238,7 +221,7 @@ QString restore_sealed_copy(Connection& connection, CryptoLight& crypto, KdfCost
     if (sqlite3_deserialize(copy, "main", reinterpret_cast<unsigned char*>(plain.bytes.data()),
                             plain.bytes.size(), plain.bytes.size(),
                             SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
-        !is_our_database(copy))
+        !is_intact_database(copy))
         throw DbError(QStringLiteral("%1 is not a database of Orlemund Tavrelon.")
                           .arg(copy_path)
                           .toStdString());
