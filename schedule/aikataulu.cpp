@@ -171,6 +171,13 @@ Aikataulu::Aikataulu(Shared& shared, QWidget* parent) : QDialog(parent), shared_
     picker_busy = false;
 }
 
+Aikataulu::~Aikataulu() {
+    // Closing hides the dialog and moves the focus out of a picker, which settles a half-typed
+    // date; its handler must not run on a dialog that is half torn down.
+    disconnect(DTPicker2, nullptr, this, nullptr);
+    disconnect(DTPicker3, nullptr, this, nullptr);
+}
+
 void Aikataulu::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Text1->setFocus();

@@ -23,6 +23,7 @@ class Aikataulu : public QDialog {
     Q_OBJECT
 public:
     explicit Aikataulu(Shared& shared, QWidget* parent = nullptr);
+    ~Aikataulu() override;
 
     QLabel* Label5 = nullptr;
     QLineEdit* Text1 = nullptr;

@@ -62,6 +62,12 @@ Tark_vali2::Tark_vali2(Shared& shared, QWidget* parent, bool replace_damaged)
     Combo1_Click();
 }
 
+Tark_vali2::~Tark_vali2() {
+    // Closing hides the dialog and moves the focus out of a picker, which settles a half-typed
+    // date; its handler must not run on a dialog that is half torn down.
+    disconnect(DTPicker1, nullptr, this, nullptr);
+}
+
 void Tark_vali2::open_on(const QDate& today) {
     if (DTPicker1->date() == today)
         DTPicker1_Change();

@@ -19,6 +19,7 @@ public:
     // replace_damaged: Ok stores the period over the target's row that cannot be read, instead
     // of adding one.
     explicit Tark_vali2(Shared& shared, QWidget* parent = nullptr, bool replace_damaged = false);
+    ~Tark_vali2() override;
 
     QLabel* Label3 = nullptr;
     QLabel* Label6 = nullptr;
