@@ -2,7 +2,8 @@
 // manager: the first use, an aim, a target, a control tool opened by a double-click, a first
 // action through the period dialog with a typed end date, a second target with a period of its
 // own, the schedule exported to a calendar and the plan to a PDF, a new target while the window
-// is resized, the end, and a login that finds all of it.
+// is resized, a double-click in a window too low for the plan, the end, and a login that finds
+// all of it.
 #include "db/schema.h"
 #include "shell/database_file.h"
 #include "tests/shell/real_program.h"
@@ -37,6 +38,8 @@ constexpr Spot new_action_button{editor_x + 248 + 36, editor_y + 440 + 11};
 // The schedule's bars, and the row of dates under them.
 constexpr QRect schedule_area(editor_x + 32 + 4, editor_y + 472 + 4, 400, 170);
 constexpr QRect dates_row(editor_x + 32, editor_y + 664, 560, 16);
+// The caption "3. Control tools of the target", right above the tool list.
+constexpr QRect tools_caption(editor_x + 32, editor_y + 266, 200, 14);
 
 const QString first_target = QStringLiteral("Run a marathon");
 const QString second_target = QStringLiteral("Learn Finnish");
@@ -129,6 +132,7 @@ private:
     void switching_targets_shows_each_ones_dates();
     void export_the_schedule_and_the_plan();
     void new_target_then_a_resize();
+    void a_double_click_in_a_window_too_small_for_the_plan();
     void end_through_the_menu();
     void log_in_again();
     void all_of_it_is_stored();
@@ -175,6 +179,7 @@ void FirstSession::a_new_users_first_session() {
     STEP(switching_targets_shows_each_ones_dates());
     STEP(export_the_schedule_and_the_plan());
     STEP(new_target_then_a_resize());
+    STEP(a_double_click_in_a_window_too_small_for_the_plan());
     STEP(end_through_the_menu());
     STEP(log_in_again());
     STEP(end_through_the_menu());
@@ -400,6 +405,31 @@ void FirstSession::new_target_then_a_resize() {
     QVERIFY2(next_dialog({}, 3000).isEmpty(), "New action acted while the new target is unsaved");
     QVERIFY2(program_->dialogs().isEmpty(), "New action opened a dialog");
     click_at(main_, cancel_button.x, cancel_button.y); // drop the new target
+}
+
+// In a window so low that the tool list runs out of the working area, a click on its first row
+// leaves the plan where it is, and a double-click opens the tool editor.
+void FirstSession::a_double_click_in_a_window_too_small_for_the_plan() {
+    xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), main_, QStringLiteral("1000"),
+             QStringLiteral("400")});
+    pause_ms(500);
+    focus_window(main_);
+    const QImage before = screenshot(main_).copy(tools_caption);
+    QVERIFY(!all_one_colour(before, before.rect()));
+    click_at(main_, first_tool_row.x, first_tool_row.y);
+    pause_ms(500);
+    QVERIFY2(screenshot(main_).copy(tools_caption) == before,
+             "a click on the tool list scrolled the plan");
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), main_,
+             QString::number(first_tool_row.x), QString::number(first_tool_row.y),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    const QString editor = next_dialog({}, 10000);
+    QVERIFY2(!editor.isEmpty(),
+             "a double-click on the first tool row of a low window opened no editor");
+    focus_window(editor);
+    press_keys({QStringLiteral("Escape")});
+    QVERIFY2(no_dialog_left(), "the tool editor did not close on Escape");
 }
 
 // File, End, OK; a question about unsaved texts, if one comes, is answered Yes.
