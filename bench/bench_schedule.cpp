@@ -4,6 +4,7 @@
 #include "schedule/action_grid.h"
 #include "schedule/aikataulu.h"
 #include "schedule/schedule_rules.h"
+#include "schedule/schedule_view.h"
 #include "tests/planner/plan_fixture.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ void BM_draw_actions(benchmark::State& state) {
     EditorFixture& f = fixture(int(state.range(0)));
     for (auto _ : state)
         draw_actions(f.shared);
-    if (f.shared.schedule.rows_shown != state.range(0)) state.SkipWithError("not all rows drawn");
+    if (f.shared.schedule().rows_shown != state.range(0)) state.SkipWithError("not all rows drawn");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_draw_actions)->Arg(52)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -57,7 +58,7 @@ BENCHMARK(BM_draw_actions)->Arg(52)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_open_last_action(benchmark::State& state) {
     EditorFixture& f = fixture(int(state.range(0)));
     draw_actions(f.shared);
-    const qint64 key = f.shared.schedule.keys[f.shared.schedule.rows_shown - 1];
+    const qint64 key = f.shared.schedule().keys[f.shared.schedule().rows_shown - 1];
     for (auto _ : state) {
         f.shared.new_action_mode = false;
         RecordSet& actions = *f.shared.rs_actions;

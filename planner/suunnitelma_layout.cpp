@@ -3,6 +3,7 @@
 #include "planner/plan_rules.h"
 #include "planner/tool_list.h"
 #include "schedule/action_grid.h"
+#include "schedule/schedule_view.h"
 #include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
@@ -104,8 +105,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == area_ && event->type() == QEvent::Resize)
-            child_->setGeometry(area_->rect());
+        if (watched == area_ && event->type() == QEvent::Resize) child_->setGeometry(area_->rect());
         return false;
     }
 
@@ -248,12 +248,13 @@ void suunnitelma::build_controls() {
     Label7->setWordWrap(true);
 
     // The schedule draws into these; its action rows it makes itself, as many as needed.
-    shared_.schedule = ScheduleView{};
-    shared_.schedule.viewport = Picture3;
-    shared_.schedule.panel = Frame2;
-    shared_.schedule.scroll = VScroll2;
-    shared_.schedule.dates = {Label8, Label9, Label10, Label11};
-    shared_.schedule.new_action = cmd_aikataulu;
+    ScheduleView& view = shared_.schedule();
+    view = ScheduleView{};
+    view.viewport = Picture3;
+    view.panel = Frame2;
+    view.scroll = VScroll2;
+    view.dates = {Label8, Label9, Label10, Label11};
+    view.new_action = cmd_aikataulu;
 
     QWidget* order[] = {cmd_uusi, Cmd_tallenna, Cmd_poista,  cmd_sulje,     cmd_paamaara, Combo1,
                         Text2,    Text6,        MSFlexGrid1, cmd_aikataulu, VScroll2,     VScroll1};

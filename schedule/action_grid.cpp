@@ -4,6 +4,7 @@
 #include "schedule/aikataulu.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
+#include "schedule/schedule_view.h"
 #include "schedule/tark_vali2.h"
 #include "shell/shared.h"
 #include "shell/twips.h"
@@ -38,7 +39,7 @@ int px_of(float twips_value) {
 
 // Row i's label and bar, made the first time a target has that many actions.
 void ensure_row(Shared& shared, int i) {
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     while (int(v.labels.size()) <= i) {
         const int index = int(v.labels.size());
         auto* label = new ActionName(v.panel, [&shared, index] { Label13_Click(shared, index); });
@@ -64,7 +65,7 @@ void ensure_row(Shared& shared, int i) {
 
 void draw_row(Shared& shared, int i, const RecordSet& actions, const QDate& s, int n, int w) {
     ensure_row(shared, i);
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     QLabel* label = v.labels[i];
     QFrame* bar = v.bars[i];
     if (!label || !bar) return;
@@ -108,7 +109,7 @@ ScheduleCalls& schedule_calls() {
 }
 
 void hide_actions(Shared& shared) {
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     for (int i = 0; i < v.rows_shown && i < int(v.labels.size()); ++i) {
         if (v.labels[i]) v.labels[i]->hide();
         if (v.bars[i]) v.bars[i]->hide();
@@ -118,7 +119,7 @@ void hide_actions(Shared& shared) {
 
 void draw_actions(Shared& shared) {
     ++schedule_calls().draw_actions;
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     hide_actions(shared);
     const RecordSet* period = shared.rs_period.get();
     if (!has_current_row(period)) {
@@ -152,7 +153,7 @@ void draw_actions(Shared& shared) {
 
 void show_schedule_dates(Shared& shared) {
     ++schedule_calls().show_schedule_dates;
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     // The dates under the bars are always the shown target's: another target's never stay.
     const auto marks = period_axis(shared.rs_period.get());
     if (!shared.period_known || !marks) {
@@ -173,7 +174,7 @@ void show_schedule_dates(Shared& shared) {
 
 void cmd_aikataulu_Click(Shared& shared) {
     // Only from the button as the plan editor enables it: never for a target not yet stored.
-    const ScheduleView& v = shared.schedule;
+    const ScheduleView& v = shared.schedule();
     if (v.new_action && !v.new_action->isEnabled()) return;
     try {
         if (shared.period_known)
@@ -186,7 +187,7 @@ void cmd_aikataulu_Click(Shared& shared) {
 }
 
 void Label13_Click(Shared& shared, int Index) {
-    ScheduleView& v = shared.schedule;
+    ScheduleView& v = shared.schedule();
     if (Index < 0 || Index >= v.rows_shown) return;
     shared.new_action_mode = false;
     try {

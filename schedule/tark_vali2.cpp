@@ -3,6 +3,7 @@
 #include "schedule/aikataulu.h"
 #include "schedule/schedule_db.h"
 #include "schedule/schedule_rules.h"
+#include "schedule/schedule_view.h"
 #include "shell/form_controls.h"
 #include "shell/form_font.h"
 #include "shell/shared.h"
@@ -113,7 +114,7 @@ void Tark_vali2::cmd_ok_Click() {
         return;
     }
     // Their texts come with the next drawing of the schedule.
-    for (const auto& label : shared_.schedule.dates)
+    for (const auto& label : shared_.schedule().dates)
         if (label) label->show();
     accept();
 }

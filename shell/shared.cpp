@@ -1,5 +1,6 @@
 #include "shell/shared.h"
 
+#include "schedule/schedule_view.h"
 #include "shell/tekstikoko.h"
 
 namespace tav {
@@ -20,6 +21,11 @@ void Shared::wipe_secrets() {
     // Overwrite the password's characters in place before the memory is given back.
     db_password.fill(QChar(0));
     db_password.clear();
+}
+
+ScheduleView& Shared::schedule() {
+    if (!schedule_) schedule_ = std::make_unique<ScheduleView>();
+    return *schedule_;
 }
 
 tekstikoko& Shared::host() {

@@ -4,7 +4,6 @@
 
 #include "db/connection.h"
 #include "db/recordset.h"
-#include "schedule/schedule_view.h"
 #include "shell/cryptolight.h"
 #include "shell/seams.h"
 
@@ -21,6 +20,7 @@ namespace tav {
 
 class tekstikoko;
 class suunnitelma;
+struct ScheduleView;
 
 // The fixed key of the two profile files: public by design, so their key derivation is cheap.
 inline constexpr const char* profile_key = "qWmoPexNuJ";
@@ -69,8 +69,8 @@ struct Shared {
     QDate kept_start, kept_end;
     bool editor_loading = false;
     bool view_recalculating = false;
-    // The plan editor's schedule controls, which the schedule draws into.
-    ScheduleView schedule;
+    // The plan editor's schedule controls, which the schedule draws into (made on first use).
+    ScheduleView& schedule();
 
     // Windows the forms reach each other through; they clear themselves when a window goes.
     QPointer<QWidget> main_window;
@@ -96,6 +96,7 @@ struct Shared {
 
 private:
     std::unique_ptr<tekstikoko> host_;
+    std::unique_ptr<ScheduleView> schedule_;
 };
 
 } // namespace tav

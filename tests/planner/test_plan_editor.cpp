@@ -3,6 +3,7 @@
 
 #include "planner/plan_rules.h"
 #include "schedule/action_grid.h"
+#include "schedule/schedule_view.h"
 #include "shell/twips.h"
 #include "tests/planner/plan_fixture.h"
 
@@ -164,7 +165,7 @@ private slots:
         QCOMPARE(seen, expected);
 
         // The schedule draws into the editor's own controls; its rows come with the actions.
-        const ScheduleView& view = f.shared.schedule;
+        const ScheduleView& view = f.shared.schedule();
         QCOMPARE(view.viewport.data(), static_cast<QWidget*>(f.editor->Picture3));
         QCOMPARE(view.panel.data(), f.editor->Frame2);
         QCOMPARE(view.scroll.data(), f.editor->VScroll2);
@@ -729,7 +730,7 @@ private slots:
         QScrollBar* bar = working_area ? f.editor->VScroll1 : f.editor->VScroll2;
         QWidget* panel = working_area ? f.editor->Picture1 : f.editor->Frame2;
         const int origin = working_area ? 0 : f.editor->Picture3->frameWidth();
-        if (!working_area) bar->setMaximum(10); // the schedule's range comes with its actions
+        if (!working_area) bar->setMaximum(10);      // the schedule's range comes with its actions
         QCOMPARE(f.editor->VScroll1->maximum(), 26); // the working area reached to its bottom
         bar->setValue(5);
         bar->setValue(value);

@@ -3,6 +3,7 @@
 // straight into the database before the editor loads them.
 
 #include "schedule/schedule_rules.h"
+#include "schedule/schedule_view.h"
 #include "shell/form_controls.h"
 #include "shell/twips.h"
 #include "tests/planner/plan_fixture.h"
@@ -43,7 +44,7 @@ struct ScheduleFixture : EditorFixture {
     // The visible name labels, by row.
     QList<QLabel*> shown_names() const {
         QList<QLabel*> out;
-        for (const auto& l : shared.schedule.labels)
+        for (const auto& l : shared.schedule().labels)
             if (l && l->isVisibleTo(editor->Frame2)) out << l;
         return out;
     }

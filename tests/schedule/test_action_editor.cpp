@@ -4,6 +4,7 @@
 
 #include "schedule/action_grid.h"
 #include "schedule/aikataulu.h"
+#include "schedule/schedule_view.h"
 #include "tests/schedule/schedule_fixture.h"
 
 #include <QComboBox>
@@ -366,7 +367,7 @@ private slots:
         f.period(march1, 0);
         f.action(QStringLiteral("One"), march1, 10);
         f.load();
-        const int before = f.shared.schedule.bars[0]->width();
+        const int before = f.shared.schedule().bars[0]->width();
         auto e = opened_action(f, 0);
         f.seams.answer(Answer::Ok);
         e->Combo1->setCurrentIndex(3);
@@ -390,8 +391,8 @@ private slots:
         e->cmd_peruuta->click();
         QCOMPARE(f.count(QStringLiteral("toiminta2 WHERE kesto = 10")), 1);
         QCOMPARE(f.count(QStringLiteral("tark_vali2 WHERE kesto = 365")), 1);
-        QVERIFY(f.shared.schedule.bars[0]->width() < before);
-        QCOMPARE(f.shared.schedule.dates[3]->text(), QStringLiteral("1 Mar 2014"));
+        QVERIFY(f.shared.schedule().bars[0]->width() < before);
+        QCOMPARE(f.shared.schedule().dates[3]->text(), QStringLiteral("1 Mar 2014"));
     }
 
     void period_is_never_shortened_data() {

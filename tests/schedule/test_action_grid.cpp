@@ -3,6 +3,7 @@
 
 #include "schedule/action_grid.h"
 #include "schedule/aikataulu.h"
+#include "schedule/schedule_view.h"
 #include "tests/schedule/schedule_fixture.h"
 #include "tests/support/modal.h"
 
@@ -30,7 +31,7 @@ private slots:
 
         QVERIFY(f.shared.period_known);
         QVERIFY(f.shared.rs_actions->eof()); // a new action relies on it
-        const ScheduleView& v = f.shared.schedule;
+        const ScheduleView& v = f.shared.schedule();
         QCOMPARE(v.rows_shown, 3);
         const int w = f.axis_width();
         const int label_tops[] = {150, 750, 1350}, bar_tops[] = {400, 1000, 1600};
@@ -62,7 +63,7 @@ private slots:
         f.load();
         QVERIFY(!f.shared.period_known);
         QVERIFY(f.shown_names().isEmpty());
-        for (const auto& l : f.shared.schedule.dates)
+        for (const auto& l : f.shared.schedule().dates)
             QVERIFY(l->isHidden());
 
         f.period(QDate(2013, 3, 1), 0);
@@ -79,7 +80,7 @@ private slots:
         f.period(QDate(2013, 3, 1), 0);
         f.load();
         QStringList texts;
-        for (const auto& l : f.shared.schedule.dates) {
+        for (const auto& l : f.shared.schedule().dates) {
             QVERIFY(!l->isHidden());
             texts << l->text();
         }
@@ -88,7 +89,7 @@ private slots:
         for (int width : {px(11000), px(16000)}) {
             f.editor->resize(width, f.editor->height());
             const QWidget* viewport = f.editor->Picture3;
-            const auto& d = f.shared.schedule.dates;
+            const auto& d = f.shared.schedule().dates;
             for (const auto& l : d)
                 QVERIFY(l->width() >= l->sizeHint().width());
             QCOMPARE(d[0]->x(), viewport->x());
@@ -148,7 +149,7 @@ private slots:
             opened = editor->DTPicker2->date();
             click(w, "cmd_peruuta");
         });
-        QLabel* name = f.shared.schedule.labels[row];
+        QLabel* name = f.shared.schedule().labels[row];
         QTest::mouseClick(name, Qt::LeftButton);
         QCOMPARE(modal_failures(), 0);
         QCOMPARE(opened, starts[row]);
@@ -205,7 +206,7 @@ private slots:
         f.load();
         const auto shown = [&] {
             QStringList texts;
-            for (const auto& l : f.shared.schedule.dates)
+            for (const auto& l : f.shared.schedule().dates)
                 texts << (l->isHidden() ? QStringLiteral("-") : l->text());
             return texts;
         };
@@ -254,7 +255,7 @@ private slots:
             QVERIFY(f.shown_names().isEmpty());
             QVERIFY(!f.editor->cmd_aikataulu->isEnabled());
             QVERIFY(!f.shared.period_known);
-            for (const auto& l : f.shared.schedule.dates)
+            for (const auto& l : f.shared.schedule().dates)
                 QVERIFY(l->isHidden());
         }
         // Not even a call past the disabled button opens anything.

@@ -3,6 +3,7 @@
 
 #include "schedule/action_grid.h"
 #include "schedule/aikataulu.h"
+#include "schedule/schedule_view.h"
 #include "schedule/tark_vali2.h"
 #include "tests/schedule/schedule_fixture.h"
 #include "tests/support/modal.h"
@@ -90,8 +91,8 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("toiminta2 WHERE kesto = 31")), 1);
         QVERIFY(f.shared.period_known);
         QCOMPARE(f.shown_names().size(), 1);
-        QVERIFY(!f.shared.schedule.dates[0]->isHidden());
-        QCOMPARE(f.shared.schedule.dates[3]->text(), QStringLiteral("1 Apr 2013"));
+        QVERIFY(!f.shared.schedule().dates[0]->isHidden());
+        QCOMPARE(f.shared.schedule().dates[3]->text(), QStringLiteral("1 Apr 2013"));
     }
 
     void cancel_writes_nothing() {
