@@ -78,6 +78,7 @@ void palautus::cmd_ok_Click() {
     const QTreeWidgetItem* item = List1->currentItem();
     if (!item) return;
     chosen_ = item->data(0, Qt::UserRole).toString();
+    chosen_when_ = item->text(0);
     accept();
 }
 
@@ -170,10 +171,11 @@ bool restore_an_earlier_copy(Shared& shared, QWidget* parent) {
                            Buttons::Ok, Icon::Critical);
         return false;
     }
+    const QDateTime now = shared.seams->now();
     try {
         Busy busy;
         restore_sealed_copy(shared.db_connection, crypto, shared.db_kdf_cost, shared.program_dir,
-                            copy, copy_key, shared.db_password, shared.seams->now());
+                            copy, copy_key, shared.db_password, now);
     } catch (const std::exception& e) {
         shared.message_box(parent,
                            QStringLiteral("The copy could not be restored. Nothing was "
@@ -182,6 +184,12 @@ bool restore_an_earlier_copy(Shared& shared, QWidget* parent) {
                            Buttons::Ok, Icon::Critical);
         return false;
     }
+    // Said plainly: the editor may show another aim, where nothing seems to have changed.
+    shared.message_box(parent,
+                       QStringLiteral("The copy kept on %1 is restored. The data as it was "
+                                      "before is kept as the copy of %2.")
+                           .arg(list.chosen_when(), when(now)),
+                       Buttons::Ok, Icon::Information);
     return true;
 }
 

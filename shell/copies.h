@@ -23,12 +23,14 @@ public:
     QTreeWidget* List1;
     QPushButton* cmd_ok;
     QPushButton* cmd_peruuta;
-    // The chosen copy's path once accepted.
+    // The chosen copy's path once accepted, and when it was kept as the list shows it.
     QString chosen() const { return chosen_; }
+    QString chosen_when() const { return chosen_when_; }
     void cmd_ok_Click();
 
 private:
     QString chosen_;
+    QString chosen_when_;
 };
 
 // Asks for the password a copy was sealed with.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -273,7 +274,13 @@ void Copies::restore_keeps_the_current_data_first() {
     });
     QVERIFY(restore_an_earlier_copy(run.t.shared, nullptr));
     QCOMPARE(modal_failures(), 0);
-    QVERIFY(run.t.seams->shown.empty());
+    // The user is told which copy came back and where the data as it was went.
+    QCOMPARE(run.t.seams->shown.size(), size_t(1));
+    QCOMPARE(run.t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
+    QVERIFY2(run.t.seams->shown[0].text.contains(QStringLiteral("is restored")) &&
+                 run.t.seams->shown[0].text.contains(QLocale::system().toString(
+                     QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)), QLocale::ShortFormat)),
+             qPrintable(run.t.seams->shown[0].text));
 
     // The open database now holds the copy, and the data as it was is a copy of its own.
     QVERIFY(run.t.shared.db_connection.is_open());
