@@ -25,6 +25,11 @@ public:
     explicit Aikataulu(Shared& shared, QWidget* parent = nullptr);
     ~Aikataulu() override;
 
+    // The bar frame as designed, and the bar's top and height inside it (twips).
+    static constexpr int bar_frame_width = 7575;
+    static constexpr int bar_top = 105;
+    static constexpr int bar_height = 255;
+
     QLabel* Label5 = nullptr;
     QLineEdit* Text1 = nullptr;
     QSpinBox* UpDown1 = nullptr;
