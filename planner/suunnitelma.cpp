@@ -118,8 +118,7 @@ void suunnitelma::apply_state(EditorState state) {
         enable(target_controls, false);
         break;
     }
-    cmd_aikataulu->setEnabled(
-        new_action_enabled(state, has_current_row(shared_.rs_targets.get())));
+    cmd_aikataulu->setEnabled(new_action_enabled(state, has_current_row(shared_.rs_targets.get())));
 }
 
 // ---- Loading and selecting targets ----

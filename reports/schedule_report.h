@@ -105,8 +105,9 @@ ZorlStatus draw_schedule(const ScheduleLayout& layout, ZorlPrintJob& job);
 ReportPage report_page(ZorlPrintJob& job);
 
 // The period and actions of the shown target from rs_period and rs_actions, in their order.
-// The axis dates are the period's own (schedule_axis). Sets view_days to the period's length and leaves rs_actions on its last row. Without a
-// period row there is nothing to place bars on: no actions.
+// The axis dates are the period's own (schedule_axis). Sets view_days to the period's length and
+// leaves rs_actions on its last row. Without a period row there is nothing to place bars on: no
+// actions.
 void read_schedule_rows(Shared& shared, ScheduleReport& report);
 
 } // namespace tav

@@ -28,8 +28,10 @@ QString sealed_path(const QString& program_dir) {
 }
 
 void sync_folder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw FileError(system_error_text(QStringLiteral("Cannot open"), folder).toStdString());
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(system_error_text(QStringLiteral("Cannot open"), folder).toStdString());
     const int rc = ::fsync(fd);
     const int saved = errno;
     ::close(fd);
@@ -46,7 +48,8 @@ QString make_backups_dir(const QString& program_dir) {
 }
 
 bool same_file(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
@@ -147,8 +150,8 @@ QString kept_copy_name(const QDateTime& made) {
 }
 
 QList<KeptCopy> list_kept_copies(const QString& program_dir) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^velkari\\.tk_sal\\.(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d)(?:-(\\d+))?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^velkari\\.tk_sal\\.(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d)(?:-(\\d+))?$"));
     struct Found {
         KeptCopy copy;
         int number;
@@ -267,16 +270,16 @@ std::optional<KeptCopy> newest_copy_opening_with(CryptoLight& crypto, const QStr
 
 QString set_aside_damaged_seal(const QString& program_dir, const QDateTime& now) {
     const QString seal = sealed_path(program_dir);
-    const QString aside = free_name(program_dir, QLatin1String(sql::encrypted_database_file) +
-                                                     QStringLiteral(".damaged-") +
-                                                     now.toString(time_format));
+    const QString aside =
+        free_name(program_dir, QLatin1String(sql::encrypted_database_file) +
+                                   QStringLiteral(".damaged-") + now.toString(time_format));
     const QByteArray from = QFile::encodeName(seal), to = QFile::encodeName(aside);
     int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && errno == EINVAL) rc = ::rename(from.constData(), to.constData()); // no NOREPLACE here
+    if (rc != 0 && errno == EINVAL)
+        rc = ::rename(from.constData(), to.constData()); // no NOREPLACE here
     if (rc != 0)
-        throw FileError(
-            system_error_text(QStringLiteral("Cannot set %1 aside as").arg(seal), aside)
-                .toStdString());
+        throw FileError(system_error_text(QStringLiteral("Cannot set %1 aside as").arg(seal), aside)
+                            .toStdString());
     sync_folder(program_dir);
     return aside;
 }

@@ -95,7 +95,8 @@ copy_password::copy_password(Shared& shared, QWidget* parent) : QDialog(parent) 
     make_password_box(Text1);
     install_key_filter(Text1, KeyRule::Password);
     Label1->setBuddy(Text1);
-    cmd_ok = make_dialog_button(this, "cmd_ok", QStringLiteral("OK"), px_rect(1860, 1680, 1500, 420));
+    cmd_ok =
+        make_dialog_button(this, "cmd_ok", QStringLiteral("OK"), px_rect(1860, 1680, 1500, 420));
     cmd_peruuta = make_dialog_button(this, "cmd_peruuta", QStringLiteral("Cancel"),
                                      px_rect(3660, 1680, 1500, 420));
     connect(cmd_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -121,10 +122,10 @@ bool save_a_copy(Shared& shared, QWidget* parent) {
         save_sealed_copy(shared.db_connection, crypto, shared.db_kdf_cost, destination,
                          shared.program_dir);
     } catch (const std::exception& e) {
-        shared.message_box(parent,
-                           QStringLiteral("The copy could not be saved.\n\n%1")
-                               .arg(QString::fromUtf8(e.what())),
-                           Buttons::Ok, Icon::Critical);
+        shared.message_box(
+            parent,
+            QStringLiteral("The copy could not be saved.\n\n%1").arg(QString::fromUtf8(e.what())),
+            Buttons::Ok, Icon::Critical);
         return false;
     }
     shared.message_box(parent,
@@ -137,8 +138,9 @@ bool save_a_copy(Shared& shared, QWidget* parent) {
 
 bool restore_an_earlier_copy(Shared& shared, QWidget* parent) {
     if (list_kept_copies(shared.program_dir).isEmpty()) {
-        shared.message_box(parent, QStringLiteral("There are no kept copies yet. A copy is kept "
-                                                  "at every normal end of Orlemund Tavrelon."),
+        shared.message_box(parent,
+                           QStringLiteral("There are no kept copies yet. A copy is kept "
+                                          "at every normal end of Orlemund Tavrelon."),
                            Buttons::Ok, Icon::Information);
         return false;
     }
@@ -165,10 +167,10 @@ bool restore_an_earlier_copy(Shared& shared, QWidget* parent) {
         const QString why = state == SealState::WrongKey
                                 ? QStringLiteral("The password does not open it.")
                                 : QStringLiteral("It is damaged or cannot be read.");
-        shared.message_box(parent,
-                           QStringLiteral("The copy could not be opened. %1 Nothing was changed.")
-                               .arg(why),
-                           Buttons::Ok, Icon::Critical);
+        shared.message_box(
+            parent,
+            QStringLiteral("The copy could not be opened. %1 Nothing was changed.").arg(why),
+            Buttons::Ok, Icon::Critical);
         return false;
     }
     const QDateTime now = shared.seams->now();

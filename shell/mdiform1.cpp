@@ -66,9 +66,9 @@ MDIForm1::MDIForm1(Shared& shared, QWidget* parent) : QMainWindow(parent), share
     update_export_items();
     mnu_kopio = add_item(mnu_tiedosto, "mnu_kopio", QStringLiteral("Save a copy…"),
                          &MDIForm1::mnu_kopio_Click);
-    mnu_palautus = add_item(mnu_tiedosto, "mnu_palautus",
-                            QStringLiteral("Restore an earlier copy…"),
-                            &MDIForm1::mnu_palautus_Click);
+    mnu_palautus =
+        add_item(mnu_tiedosto, "mnu_palautus", QStringLiteral("Restore an earlier copy…"),
+                 &MDIForm1::mnu_palautus_Click);
     mnu_tiedosto->addSeparator();
     mnu_lopeta =
         add_item(mnu_tiedosto, "mnu_lopeta", QStringLiteral("End"), &MDIForm1::mnu_lopeta_Click);

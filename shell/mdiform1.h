@@ -31,8 +31,8 @@ public:
     QAction* mnu_vie_suunnitelma; // the plan as PDF
     QAction* mnu_vie_aikataulu;   // the schedule as PDF
     QAction* mnu_vie_kalenteri;   // the schedule as an iCalendar file
-    QAction* mnu_kopio;    // "Save a copy..."
-    QAction* mnu_palautus; // "Restore an earlier copy..."
+    QAction* mnu_kopio;           // "Save a copy..."
+    QAction* mnu_palautus;        // "Restore an earlier copy..."
     QAction* mnu_lopeta;
     QMenu* Mnu_asetukset;
     QAction* mnu_salasana;

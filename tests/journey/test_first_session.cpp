@@ -84,7 +84,8 @@ bool picture_shows(const QString& window, const std::function<bool(const QImage&
 QStringList stored_rows(const QString& folder, const QString& sql) {
     QTemporaryDir copy;
     QProcess cp;
-    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), folder + QStringLiteral("/."), copy.path()});
+    cp.start(QStringLiteral("cp"),
+             {QStringLiteral("-a"), folder + QStringLiteral("/."), copy.path()});
     if (!cp.waitForFinished(60000) || cp.exitCode() != 0) return {QStringLiteral("error: cp")};
     try {
         TestShared next(copy.path());
@@ -287,13 +288,13 @@ void FirstSession::first_action_through_the_period_dialog() {
     type_text(QStringLiteral("20"));
     // Leaving the field commits the date; then Ok (period list, Cancel, Remove, Ok).
     press_keys({QStringLiteral("Tab")});
-    QVERIFY2(program_->dialogs().size() == 1,
-             "typing the end date's day \"20\" was refused");
+    QVERIFY2(program_->dialogs().size() == 1, "typing the end date's day \"20\" was refused");
     press_keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                 QStringLiteral("Return")});
     QVERIFY2(no_dialog_left(), "the action editor did not close on Ok");
-    QVERIFY2(picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
-             "no bar was drawn for the new action");
+    QVERIFY2(
+        picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
+        "no bar was drawn for the new action");
     first_dates_ = screenshot(main_).copy(dates_row);
     QVERIFY(!all_one_colour(first_dates_, first_dates_.rect()));
 }
@@ -321,8 +322,9 @@ void FirstSession::second_target_with_a_year() {
         to_ok << QStringLiteral("Tab");
     press_keys(to_ok << QStringLiteral("Return"));
     QVERIFY2(no_dialog_left(), "the second action editor did not close on Ok");
-    QVERIFY2(picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
-             "no bar was drawn for the second target's action");
+    QVERIFY2(
+        picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
+        "no bar was drawn for the second target's action");
     second_dates_ = screenshot(main_).copy(dates_row);
     QVERIFY2(second_dates_ != first_dates_, "the second target shows the first one's dates");
 }
@@ -458,15 +460,17 @@ void FirstSession::log_in_again() {
     main_ = program_->log_in_to_main_window();
     QVERIFY2(!main_.isEmpty(), "the login did not reach the main window");
     // The first target is shown with its bar and its dates.
-    QVERIFY2(picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
-             "the first target's bar is not drawn after the login");
+    QVERIFY2(
+        picture_shows(main_, [](const QImage& i) { return !all_one_colour(i, schedule_area); }),
+        "the first target's bar is not drawn after the login");
 }
 
 void FirstSession::all_of_it_is_stored() {
     const QString folder = folder_.path();
-    QCOMPARE(stored_rows(folder, QStringLiteral("select nimi, kategoria from tavoite order by "
-                                                "tav_numero")),
-             QStringList({first_target + QStringLiteral("|1"), second_target + QStringLiteral("|1")}));
+    QCOMPARE(
+        stored_rows(folder, QStringLiteral("select nimi, kategoria from tavoite order by "
+                                           "tav_numero")),
+        QStringList({first_target + QStringLiteral("|1"), second_target + QStringLiteral("|1")}));
     QCOMPARE(stored_rows(folder, QStringLiteral("select t.nimi, k.nimi from keino k join tavoite "
                                                 "t on t.tav_numero = k.numero")),
              QStringList({first_target + QStringLiteral("|Morning runs")}));
@@ -482,15 +486,15 @@ void FirstSession::all_of_it_is_stored() {
     // Each action under the target whose name its editor showed; the first ends on the 20th of
     // the month after the start, as typed.
     const QDate typed_end(start.addMonths(1).year(), start.addMonths(1).month(), 20);
-    QCOMPARE(stored_rows(folder, QStringLiteral("select t.nimi, a.nimi, a.alk_aika, a.kesto from "
-                                                "toiminta2 a join tavoite t on t.tav_numero = "
-                                                "a.tav_nro order by t.tav_numero")),
-             QStringList({first_target + QStringLiteral("|Long runs|") +
-                              start.toString(Qt::ISODate) + QLatin1Char('|') +
-                              QString::number(start.daysTo(typed_end)),
-                          second_target + QStringLiteral("|Evening lessons|") +
-                              today_.toString(Qt::ISODate) + QLatin1Char('|') +
-                              QString::number(today_.daysTo(today_.addYears(1)))}));
+    QCOMPARE(
+        stored_rows(folder, QStringLiteral("select t.nimi, a.nimi, a.alk_aika, a.kesto from "
+                                           "toiminta2 a join tavoite t on t.tav_numero = "
+                                           "a.tav_nro order by t.tav_numero")),
+        QStringList({first_target + QStringLiteral("|Long runs|") + start.toString(Qt::ISODate) +
+                         QLatin1Char('|') + QString::number(start.daysTo(typed_end)),
+                     second_target + QStringLiteral("|Evening lessons|") +
+                         today_.toString(Qt::ISODate) + QLatin1Char('|') +
+                         QString::number(today_.daysTo(today_.addYears(1)))}));
 }
 
 QTEST_MAIN(FirstSession)

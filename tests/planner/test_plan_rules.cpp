@@ -99,13 +99,12 @@ private slots:
         QTest::addColumn<bool>("target_row");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("a target shown") << int(EditorState::Browsing) << true << true;
-        QTest::newRow("shown, but the set has no row") << int(EditorState::Browsing) << false
-                                                       << false;
+        QTest::newRow("shown, but the set has no row")
+            << int(EditorState::Browsing) << false << false;
         QTest::newRow("aim without targets") << int(EditorState::EmptyAim) << false << false;
         QTest::newRow("new target, previous row current")
             << int(EditorState::NewTargetPending) << true << false;
-        QTest::newRow("new target, no row") << int(EditorState::NewTargetPending) << false
-                                            << false;
+        QTest::newRow("new target, no row") << int(EditorState::NewTargetPending) << false << false;
         QTest::newRow("loading failed") << int(EditorState::Nothing) << true << false;
     }
     void when_new_action_acts() {

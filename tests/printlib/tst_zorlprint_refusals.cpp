@@ -3,8 +3,8 @@
 // lose its queue or stop without disturbing anyone else) with one cups-pdf queue.
 
 #include "print_fixture.h"
-#include "private_cupsd.h"
 #include "printer_state.h"
+#include "private_cupsd.h"
 #include "zorlprint.h"
 
 #include <QDeadlineTimer>

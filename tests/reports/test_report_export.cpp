@@ -3,9 +3,9 @@
 // paper; the offer to save a PDF when printing finds no printer; refusals without a target; and
 // failures that tell the user and leave the existing file as it was.
 
+#include "printlib/system_paper.h"
 #include "reports/calendar_export.h"
 #include "reports/report_export.h"
-#include "printlib/system_paper.h"
 #include "shell/mdiform1.h"
 #include "tests/reports/report_fixture.h"
 
@@ -182,7 +182,6 @@ private slots:
         qputenv("HOME", old_home);
         QCOMPARE(got, QDir(home.path()).filePath(file));
     }
-
 
     void printing_without_a_printer_offers_a_pdf_data() {
         QTest::addColumn<int>("kind");

@@ -94,9 +94,9 @@ private slots:
         QTest::newRow("a period of no days")
             << true << d(2013, 3, 1) << QVariant(0)
             << QStringList{"1 Mar 2013", "1 Mar 2013", "1 Mar 2013", "1 Mar 2013"};
-        QTest::newRow("80 years")
-            << true << d(2013, 1, 15) << QVariant(29220)
-            << QStringList{"15 Jan 2013", "16 Sep 2039", "17 May 2066", "15 Jan 2093"};
+        QTest::newRow("80 years") << true << d(2013, 1, 15) << QVariant(29220)
+                                  << QStringList{"15 Jan 2013", "16 Sep 2039", "17 May 2066",
+                                                 "15 Jan 2093"};
         QTest::newRow("no period row") << false << d(2013, 3, 1) << QVariant(31) << QStringList{};
         QTest::newRow("no first day") << true << QDate() << QVariant(31) << QStringList{};
         QTest::newRow("no length") << true << d(2013, 3, 1) << QVariant() << QStringList{};

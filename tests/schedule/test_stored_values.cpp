@@ -77,24 +77,45 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<int>("days");
         QTest::addColumn<int>("choice");
-        QTest::newRow("good") << "'2013-03-01'" << "31" << "0" << march1 << 31 << 0;
-        QTest::newRow("80 years") << "'2013-01-15'" << "29220" << "9" << QDate(2013, 1, 15)
-                                  << 29220 << 9;
-        QTest::newRow("NULL start") << "NULL" << "31" << "0" << QDate() << 31 << 0;
-        QTest::newRow("start not a date") << "'first of March'" << "31" << "0" << QDate() << 31
-                                          << 0;
-        QTest::newRow("start a day that does not exist")
-            << "'2013-02-30'" << "31" << "0" << QDate() << 31 << 0;
-        QTest::newRow("start as a number") << "20130301" << "31" << "0" << QDate() << 31 << 0;
-        QTest::newRow("length as text") << "'2013-03-01'" << "'a month'" << "0" << march1 << -1
-                                        << 0;
-        QTest::newRow("length below 0") << "'2013-03-01'" << "-5" << "0" << march1 << -1 << 0;
-        QTest::newRow("length not whole") << "'2013-03-01'" << "30.5" << "0" << march1 << -1 << 0;
-        QTest::newRow("length past 32 bits")
-            << "'2013-03-01'" << "4294967327" << "0" << march1 << -1 << 0;
-        QTest::newRow("choice 10") << "'2013-03-01'" << "31" << "10" << march1 << 31 << -1;
-        QTest::newRow("choice -1") << "'2013-03-01'" << "31" << "-1" << march1 << 31 << -1;
-        QTest::newRow("choice as text") << "'2013-03-01'" << "31" << "'x'" << march1 << 31 << -1;
+        QTest::newRow("good") << "'2013-03-01'"
+                              << "31"
+                              << "0" << march1 << 31 << 0;
+        QTest::newRow("80 years") << "'2013-01-15'"
+                                  << "29220"
+                                  << "9" << QDate(2013, 1, 15) << 29220 << 9;
+        QTest::newRow("NULL start") << "NULL"
+                                    << "31"
+                                    << "0" << QDate() << 31 << 0;
+        QTest::newRow("start not a date") << "'first of March'"
+                                          << "31"
+                                          << "0" << QDate() << 31 << 0;
+        QTest::newRow("start a day that does not exist") << "'2013-02-30'"
+                                                         << "31"
+                                                         << "0" << QDate() << 31 << 0;
+        QTest::newRow("start as a number") << "20130301"
+                                           << "31"
+                                           << "0" << QDate() << 31 << 0;
+        QTest::newRow("length as text") << "'2013-03-01'"
+                                        << "'a month'"
+                                        << "0" << march1 << -1 << 0;
+        QTest::newRow("length below 0") << "'2013-03-01'"
+                                        << "-5"
+                                        << "0" << march1 << -1 << 0;
+        QTest::newRow("length not whole") << "'2013-03-01'"
+                                          << "30.5"
+                                          << "0" << march1 << -1 << 0;
+        QTest::newRow("length past 32 bits") << "'2013-03-01'"
+                                             << "4294967327"
+                                             << "0" << march1 << -1 << 0;
+        QTest::newRow("choice 10") << "'2013-03-01'"
+                                   << "31"
+                                   << "10" << march1 << 31 << -1;
+        QTest::newRow("choice -1") << "'2013-03-01'"
+                                   << "31"
+                                   << "-1" << march1 << 31 << -1;
+        QTest::newRow("choice as text") << "'2013-03-01'"
+                                        << "31"
+                                        << "'x'" << march1 << 31 << -1;
     }
     void reading_the_period() {
         QFETCH(QString, alk_aika);
@@ -117,12 +138,18 @@ private slots:
         QTest::addColumn<QString>("alk_aika");
         QTest::addColumn<QString>("kesto");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("good") << "'2013-03-05'" << "4" << true;
-        QTest::newRow("0 days") << "'2013-03-05'" << "0" << true;
-        QTest::newRow("NULL start") << "NULL" << "4" << false;
-        QTest::newRow("start not a date") << "'soon'" << "4" << false;
-        QTest::newRow("length as text") << "'2013-03-05'" << "'four'" << false;
-        QTest::newRow("length below 0") << "'2013-03-05'" << "-1" << false;
+        QTest::newRow("good") << "'2013-03-05'"
+                              << "4" << true;
+        QTest::newRow("0 days") << "'2013-03-05'"
+                                << "0" << true;
+        QTest::newRow("NULL start") << "NULL"
+                                    << "4" << false;
+        QTest::newRow("start not a date") << "'soon'"
+                                          << "4" << false;
+        QTest::newRow("length as text") << "'2013-03-05'"
+                                        << "'four'" << false;
+        QTest::newRow("length below 0") << "'2013-03-05'"
+                                        << "-1" << false;
     }
     void reading_an_action() {
         QFETCH(QString, alk_aika);
@@ -150,24 +177,36 @@ private slots:
         QTest::addColumn<bool>("by_click"); // else by "New action"
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
-        QTest::newRow("action NULL start, Ok") << false << "NULL" << "4" << "" << true << "cmd_ok"
-                                               << action_unreadable;
+        QTest::newRow("action NULL start, Ok") << false << "NULL"
+                                               << "4"
+                                               << "" << true << "cmd_ok" << action_unreadable;
         QTest::newRow("action start not a date, Cancel")
-            << false << "'soon'" << "4" << "" << true << "cmd_peruuta" << action_unreadable;
-        QTest::newRow("action length as text, Ok")
-            << false << "'2013-03-05'" << "'four'" << "" << true << "cmd_ok" << action_unreadable;
+            << false << "'soon'"
+            << "4"
+            << "" << true << "cmd_peruuta" << action_unreadable;
+        QTest::newRow("action length as text, Ok") << false << "'2013-03-05'"
+                                                   << "'four'"
+                                                   << "" << true << "cmd_ok" << action_unreadable;
         QTest::newRow("period NULL start, New action, Cancel")
-            << true << "NULL" << "31" << "0" << false << "cmd_peruuta" << period_unreadable;
+            << true << "NULL"
+            << "31"
+            << "0" << false << "cmd_peruuta" << period_unreadable;
         QTest::newRow("period start not a date, click, Cancel")
-            << true << "'spring'" << "31" << "0" << true << "cmd_peruuta" << period_unreadable;
+            << true << "'spring'"
+            << "31"
+            << "0" << true << "cmd_peruuta" << period_unreadable;
         QTest::newRow("period choice 12, New action, Cancel")
-            << true << "'2013-03-01'" << "31" << "12" << false << "cmd_peruuta"
-            << choice_unreadable;
+            << true << "'2013-03-01'"
+            << "31"
+            << "12" << false << "cmd_peruuta" << choice_unreadable;
         QTest::newRow("period choice 12, click, Ok")
-            << true << "'2013-03-01'" << "31" << "12" << true << "cmd_ok" << choice_unreadable;
+            << true << "'2013-03-01'"
+            << "31"
+            << "12" << true << "cmd_ok" << choice_unreadable;
         QTest::newRow("period choice -3, click, Cancel")
-            << true << "'2013-03-01'" << "31" << "-3" << true << "cmd_peruuta"
-            << choice_unreadable;
+            << true << "'2013-03-01'"
+            << "31"
+            << "-3" << true << "cmd_peruuta" << choice_unreadable;
     }
     void damaged_rows_are_reported_and_kept() {
         QFETCH(bool, period_damaged);
@@ -180,8 +219,8 @@ private slots:
         ScheduleFixture f;
         const RawRow period = period_damaged ? period_row(f, alk_aika, kesto, kesto_c)
                                              : period_row(f, "'2013-03-01'", "31", "0");
-        const RawRow action = period_damaged ? action_row(f, "'2013-03-05'", "4")
-                                             : action_row(f, alk_aika, kesto);
+        const RawRow action =
+            period_damaged ? action_row(f, "'2013-03-05'", "4") : action_row(f, alk_aika, kesto);
         period.insert(f);
         action.insert(f);
         f.load();

@@ -23,7 +23,7 @@ void run(const QString& program, const QStringList& args) {
     p.start(program, args);
     QVERIFY2(p.waitForFinished(10000) && p.exitCode() == 0,
              qPrintable(program + u' ' + args.join(u' ') + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(p.readAllStandardError())));
+                        QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
 void xdotool(const QStringList& args) {
@@ -32,7 +32,8 @@ void xdotool(const QStringList& args) {
 
 bool window_manager_running() {
     QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     p.waitForFinished(5000);
     return p.readAllStandardOutput().contains("window id");
 }
@@ -109,8 +110,9 @@ private slots:
         type_keys(QStringLiteral("28"));
         QVERIFY(f.seams.shown.empty());
         press("Tab");
-        QTRY_COMPARE(f.seams.texts(),
-                     QStringList{"Start time of the action can't be after end time of the action!"});
+        QTRY_COMPARE(
+            f.seams.texts(),
+            QStringList{"Start time of the action can't be after end time of the action!"});
         QCOMPARE(e.DTPicker2->date(), QDate(2013, 3, 10));
         QCOMPARE(f.shared.kept_start, QDate(2013, 3, 10));
 
@@ -120,8 +122,9 @@ private slots:
         type_keys(QStringLiteral("2014"));
         QVERIFY(f.seams.shown.empty());
         press("Return");
-        QCOMPARE(f.seams.texts(),
-                 QStringList{"End time of the action can't be after end time of the view period.!"});
+        QCOMPARE(
+            f.seams.texts(),
+            QStringList{"End time of the action can't be after end time of the view period.!"});
         QCOMPARE(e.DTPicker3->date(), QDate(2013, 3, 20));
     }
 };

@@ -182,7 +182,8 @@ void Copies::a_failed_end_keeps_its_copy_and_removes_none() {
     Run run(f.dir(), password);
     run.t.shared.db_connection.close();
     // The plain file cannot be read: the encryption fails after the copy was made.
-    QVERIFY(QFile::rename(f.path(QStringLiteral("velkari.tk")), f.path(QStringLiteral("elsewhere"))));
+    QVERIFY(
+        QFile::rename(f.path(QStringLiteral("velkari.tk")), f.path(QStringLiteral("elsewhere"))));
     QVERIFY(QDir().mkdir(f.path(QStringLiteral("velkari.tk"))));
     QVERIFY_THROWS_EXCEPTION(std::exception, encrypt_database_file(run.t.shared));
     // Eleven copies now: the new one is there, and no old one went before a new seal was in
@@ -209,7 +210,8 @@ void Copies::save_a_copy_during_a_run() {
     QVERIFY(save_a_copy(run.t.shared, nullptr));
     QCOMPARE(run.t.seams->save_asked.size(), size_t(2));
     QCOMPARE(run.t.seams->save_asked[1].caption, QStringLiteral("Save a copy"));
-    QVERIFY(run.t.seams->save_asked[1].default_path.endsWith(QStringLiteral("velkari-2026-12-12.tk_sal")));
+    QVERIFY(run.t.seams->save_asked[1].default_path.endsWith(
+        QStringLiteral("velkari-2026-12-12.tk_sal")));
     QCOMPARE(run.t.seams->shown.size(), size_t(1));
     QCOMPARE(run.t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
     // Nothing was closed, and the copy holds what was saved so far, under the password.
@@ -217,8 +219,7 @@ void Copies::save_a_copy_during_a_run() {
     run.add(QStringLiteral("after the copy"));
     QCOMPARE(listing(stick.path()), QStringList{"my copy.tk_sal"});
     QCOMPARE(QFileInfo(destination).permissions() & 0x0077, QFileDevice::Permissions());
-    QCOMPARE(sealed_targets(destination, password),
-             (QStringList{"first", "saved in this run"}));
+    QCOMPARE(sealed_targets(destination, password), (QStringList{"first", "saved in this run"}));
     CryptoLight& crypto = run.t.shared.host().CryptoLight1;
     QCOMPARE(check_sealed_file(crypto, destination, QStringLiteral("Other")), SealState::WrongKey);
 
@@ -330,7 +331,8 @@ void Copies::restore_of_a_copy_that_does_not_open_changes_nothing() {
     Run run(f.dir(), password);
     run.add(QStringLiteral("now"));
     QVERIFY(QDir().mkdir(backups_dir(f.dir())));
-    const QString kept = backups_dir(f.dir()) + QStringLiteral("velkari.tk_sal.2026-01-01T08-00-00");
+    const QString kept =
+        backups_dir(f.dir()) + QStringLiteral("velkari.tk_sal.2026-01-01T08-00-00");
     CryptoLight crypto(KdfCost::minimal());
     QTemporaryDir scratch;
     const QString plain = scratch.filePath(QStringLiteral("p"));
@@ -390,7 +392,8 @@ void Copies::damaged_database_at_login_offers_the_newest_copy() {
     f.run_adding(QStringLiteral("kept"));
     f.run_adding(QStringLiteral("lost to the damage"));
     // The newest copy is sealed under another password: the login skips it.
-    const QString foreign = backups_dir(f.dir()) + QStringLiteral("velkari.tk_sal.2030-01-01T00-00-00");
+    const QString foreign =
+        backups_dir(f.dir()) + QStringLiteral("velkari.tk_sal.2030-01-01T00-00-00");
     {
         CryptoLight crypto(KdfCost::minimal());
         crypto.set_key(QStringLiteral("Other"));
@@ -486,7 +489,8 @@ void Copies::wrong_password_beside_copies_changes_nothing() {
         CryptoLight crypto(KdfCost::minimal());
         crypto.set_key(QStringLiteral("Wrong"));
         crypto.encrypt_file(f.path(QStringLiteral("velkari.tk_sal")),
-                            backups_dir(f.dir()) + QStringLiteral("velkari.tk_sal.2020-01-01T00-00-00"));
+                            backups_dir(f.dir()) +
+                                QStringLiteral("velkari.tk_sal.2020-01-01T00-00-00"));
     }
     if (damaged) {
         QFile file(f.path(QStringLiteral("velkari.tk_sal")));
