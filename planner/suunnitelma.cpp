@@ -297,10 +297,13 @@ void suunnitelma::show_target_aim() {
     if (QImageReader(file).canRead()) cmd_paamaara->setIcon(QIcon(file));
 }
 
+bool suunnitelma::offer_to_save_texts() {
+    return !has_typed_changes() ||
+           shared_.message_box(this, save_question, Buttons::YesNo) != Answer::Yes || save_texts();
+}
+
 void suunnitelma::cmd_paamaara_Click() {
-    if (has_typed_changes() &&
-        shared_.message_box(this, save_question, Buttons::YesNo) == Answer::Yes && !save_texts())
-        return; // refused: the typed texts stay on screen
+    if (!offer_to_save_texts()) return; // refused: the typed texts stay on screen
     close_record_sets();
     {
         frm_paam_val dialog(shared_, shared_.main_window ? shared_.main_window.data() : window());
@@ -462,9 +465,7 @@ void suunnitelma::MSFlexGrid1_DblClick() {
 void suunnitelma::Form_QueryUnload() {
     queried_ = true;
     if (!shared_.texts_saved && Cmd_tallenna->isEnabled() &&
-        shared_.message_box(this,
-                            QStringLiteral("Do you want to update changes you made in textfields?"),
-                            Buttons::YesNo) == Answer::Yes)
+        shared_.message_box(this, save_question, Buttons::YesNo) == Answer::Yes)
         Cmd_tallenna_Click();
 }
 

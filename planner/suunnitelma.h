@@ -84,6 +84,10 @@ public:
     bool new_target_pending() const { return state_ == EditorState::NewTargetPending; }
     // The name or a text has been typed since the target was shown or saved.
     bool has_typed_changes() const;
+    // Before the shown texts are replaced: asks whether typed ones are to be saved and saves them
+    // on Yes. False when they were to be saved and were not (a refused name): the caller then
+    // leaves them on screen.
+    bool offer_to_save_texts();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

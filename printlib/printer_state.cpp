@@ -208,17 +208,44 @@ bool ppd_default_size(const QString& name, cups_size_t& size) {
 #pragma GCC diagnostic pop
 }
 
+// A queue and its scheduler's account of it. The account is a request to the scheduler, so it is
+// asked for once, when first needed, for whatever the caller reads from it.
+class Queue {
+public:
+    Queue(const Printers& printers, const QString& name)
+        : name_(name), dest_(printers.find(name)) {}
+    ~Queue() {
+        if (info_) cupsFreeDestInfo(info_);
+    }
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    const QString& name() const { return name_; }
+    cups_dest_t* dest() const { return dest_; }
+    cups_dinfo_t* info() const {
+        if (!asked_ && dest_) info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
+        asked_ = true;
+        return info_;
+    }
+
+private:
+    QString name_;
+    cups_dest_t* dest_;
+    mutable cups_dinfo_t* info_ = nullptr;
+    mutable bool asked_ = false;
+};
+
 // The queue's own default paper and the part of it the printer reaches (CUPS measures in
 // hundredths of millimetres): the queue's "media" setting, else its IPP "media-default", else
 // the size in its "media-col-default", else its PPD's default page size. Never CUPS's own
 // fallback paper, which is Letter whatever the queue has. A queue that says nothing prints on
 // the system's paper.
-QPageLayout default_paper(const Printers& printers, const QString& name) {
-    cups_dest_t* dest = printers.find(name);
+QPageLayout default_paper(const Queue& queue) {
+    cups_dest_t* dest = queue.dest();
     cups_size_t size{};
     bool known = false;
     if (dest) {
-        cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+        cups_dinfo_t* info = queue.info();
         known = media_by_name(dest, info, cupsGetOption("media", dest->num_options, dest->options),
                               size);
         if (!known && info) {
@@ -227,8 +254,7 @@ QPageLayout default_paper(const Printers& printers, const QString& name) {
                 known = media_by_name(dest, info, ippGetString(media, 0, nullptr), size);
         }
         if (!known && info) known = default_media_col(dest, info, size);
-        if (info) cupsFreeDestInfo(info);
-        if (!known) known = ppd_default_size(name, size);
+        if (!known) known = ppd_default_size(queue.name(), size);
     }
     if (!known)
         return QPageLayout(system_paper(), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
@@ -242,8 +268,8 @@ QPageLayout default_paper(const Printers& printers, const QString& name) {
 
 // The queue's own default orientation: the "orientation-requested" or "landscape" setting,
 // else its IPP "orientation-requested-default"; portrait when it has none.
-QPageLayout::Orientation default_orientation(const Printers& printers, const QString& name) {
-    cups_dest_t* dest = printers.find(name);
+QPageLayout::Orientation default_orientation(const Queue& queue) {
+    cups_dest_t* dest = queue.dest();
     if (!dest) return QPageLayout::Portrait;
     int code = 0;
     if (const char* o = cupsGetOption("orientation-requested", dest->num_options, dest->options))
@@ -251,11 +277,10 @@ QPageLayout::Orientation default_orientation(const Printers& printers, const QSt
     if (!code && cupsGetOption("landscape", dest->num_options, dest->options))
         code = IPP_ORIENT_LANDSCAPE;
     if (!code) {
-        if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (cups_dinfo_t* info = queue.info()) {
             ipp_attribute_t* a =
                 cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "orientation-requested");
             if (a && ippGetValueTag(a) == IPP_TAG_ENUM) code = ippGetInteger(a, 0);
-            cupsFreeDestInfo(info);
         }
     }
     return code == IPP_ORIENT_LANDSCAPE || code == IPP_ORIENT_REVERSE_LANDSCAPE
@@ -321,7 +346,7 @@ ZorlResult<::Orientation> current_orientation() {
     auto name = current_in(printers, selected);
     if (!name) return {name.status, {}};
     if (chosen) return {{}, code_of(*chosen)};
-    return {{}, code_of(default_orientation(printers, name.value))};
+    return {{}, code_of(default_orientation(Queue(printers, name.value)))};
 }
 
 ZorlStatus set_current_orientation(::Orientation value) {
@@ -362,11 +387,11 @@ ZorlResult<ZorlPage> current_page() {
     const Printers printers;
     auto name = current_in(printers, selected);
     if (!name) return {name.status, {}};
-    const QPageLayout::Orientation orientation =
-        chosen ? *chosen : default_orientation(printers, name.value);
+    const Queue queue(printers, name.value);
+    const QPageLayout::Orientation orientation = chosen ? *chosen : default_orientation(queue);
     page.orientation = code_of(orientation);
     page.printer = name.value;
-    page.layout = oriented(default_paper(printers, name.value), orientation);
+    page.layout = oriented(default_paper(queue), orientation);
     return {{}, page};
 }
 

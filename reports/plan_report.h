@@ -55,6 +55,4 @@ private:
     QString path_;
 };
 
-inline constexpr const char* report_file_name = "tulostus";
-
 } // namespace tav

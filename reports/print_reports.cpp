@@ -5,6 +5,7 @@
 #include "reports/report_export.h"
 #include "reports/schedule_report.h"
 #include "shell/busy_pointer.h"
+#include "shell/database_file.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
 

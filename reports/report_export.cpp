@@ -6,15 +6,14 @@
 #include "reports/print_reports.h"
 #include "shell/atomic_file.h"
 #include "shell/busy_pointer.h"
+#include "shell/seams.h"
 #include "shell/shared.h"
 #include "shell/tekstikoko.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -50,23 +49,6 @@ bool not_exported(Shared& shared, QWidget* parent, ExportKind kind, const QStrin
     return false;
 }
 
-// Puts the finished file in place of `destination` in one step: an existing file stays as it
-// was until the new one is complete on the disk.
-void write_in_place(const QString& source, const QString& destination) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()).toStdString());
-    AtomicFile out(destination, 0644);
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        out.write(chunk.constData(), size_t(chunk.size()));
-    if (in.error() != QFileDevice::NoError)
-        throw FileError(
-            QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()).toStdString());
-    out.commit();
-}
-
 // While it lives, jobs of the process's printer go to a PDF file on the system's paper, printable
 // to its edges, as a PDF has no part a printer cannot reach. The program redirects jobs only
 // here, so afterwards they go to printers again.
@@ -93,8 +75,6 @@ QString with_suffix(const QString& path, const char* suffix) {
 } // namespace
 
 QString default_export_path(const QString& target_name, const QString& suffix) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     QString name;
     for (const QChar c : target_name.trimmed())
         name += (c == QLatin1Char('/') || c == QLatin1Char('\\') ||
@@ -105,7 +85,7 @@ QString default_export_path(const QString& target_name, const QString& suffix) {
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
     if (name.trimmed().isEmpty()) name = QStringLiteral("Orlemund Tavrelon");
-    return QDir(folder).filePath(name + suffix);
+    return QDir(default_save_folder()).filePath(name + suffix);
 }
 
 bool can_export(Shared& shared, ExportKind kind) {
@@ -175,7 +155,7 @@ bool export_report(Shared& shared, QWidget* parent, ExportKind kind) {
             }
             if (run.reported) return false;
             if (!run.ok()) return not_exported(shared, parent, kind, run.status.message);
-            write_in_place(pdf, path);
+            copy_file_atomically(pdf, path, 0644);
         }
     } catch (const FileError& e) {
         return not_exported(shared, parent, kind, QString::fromStdString(e.what()));

@@ -161,9 +161,8 @@ void show_schedule_dates(Shared& shared) {
             if (label) label->hide();
         return;
     }
-    const RecordSet* period = shared.rs_period.get();
-    shared.view_days = int(period->value(QStringLiteral("kesto")).toLongLong());
-    shared.view_start = period->value(QStringLiteral("alk_aika")).toDate();
+    shared.view_start = (*marks)[0];
+    shared.view_days = int((*marks)[0].daysTo((*marks)[3]));
     for (int i = 0; i < 4; ++i)
         if (v.dates[i]) {
             v.dates[i]->setText(short_date((*marks)[i]));

@@ -41,7 +41,9 @@ QDate stored_date(const QVariant& v) {
 
 std::optional<std::array<QDate, 4>> period_axis(const RecordSet* period) {
     if (!has_current_row(period)) return std::nullopt;
-    return schedule_axis(true, period->value(col_alk_aika).toDate(), period->value(col_kesto));
+    // Read as the editors read it, so the dates shown and the periods they open agree.
+    const StoredPeriod stored = read_period(*period);
+    return schedule_axis(stored.axis_readable(), stored.start, stored.days);
 }
 
 StoredPeriod read_period(const RecordSet& period) {

@@ -22,16 +22,6 @@ namespace {
     throw FileError(system_error_text(QString::fromLatin1(action), path).toStdString());
 }
 
-void sync_folder_of(const QString& path) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) fail("Cannot open the folder of", path);
-    const int rc = ::fsync(dfd);
-    ::close(dfd);
-    // Some file systems cannot sync a folder; the rename itself has happened.
-    if (rc != 0 && errno != EINVAL && errno != EROFS) fail("Cannot write the folder of", path);
-}
-
 QByteArray temporary_pattern(const QString& destination) {
     return QFile::encodeName(destination) + temporary_suffix + "XXXXXX";
 }
@@ -112,6 +102,26 @@ void write_file_atomically(const QString& destination, const QByteArray& content
     AtomicFile f(destination, mode);
     f.write(content.constData(), size_t(content.size()));
     f.commit();
+}
+
+void sync_folder_of(const QString& path) {
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) fail("Cannot open the folder of", path);
+    const int rc = ::fsync(dfd);
+    ::close(dfd);
+    // Some file systems cannot sync a folder; the rename itself has happened.
+    if (rc != 0 && errno != EINVAL && errno != EROFS) fail("Cannot write the folder of", path);
+}
+
+void copy_file_atomically(const QString& source, const QString& destination, mode_t mode) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) fail("Cannot read", source);
+    AtomicFile out(destination, mode);
+    for (QByteArray block; !(block = in.read(1 << 20)).isEmpty();)
+        out.write(block.constData(), size_t(block.size()));
+    if (in.error() != QFileDevice::NoError) fail("Cannot read", source);
+    out.commit();
 }
 
 void replace_file(const QString& source, const QString& destination) {

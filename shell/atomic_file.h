@@ -38,8 +38,14 @@ private:
 
 void write_file_atomically(const QString& destination, const QByteArray& content,
                            mode_t mode = 0600);
+// Copies a whole file the same way: an existing destination stays as it was until the copy is
+// complete on the disk.
+void copy_file_atomically(const QString& source, const QString& destination, mode_t mode = 0600);
 // Renames a finished file over another and syncs the folder.
 void replace_file(const QString& source, const QString& destination);
+// Makes a name given or changed in the folder of `path` last a crash. Some file systems cannot
+// sync a folder; that is no error.
+void sync_folder_of(const QString& path);
 // Deletes a file; a file that is not there is no error.
 void remove_if_exists(const QString& path);
 // Text of errno for messages: "Cannot write /x/y: No space left on device".

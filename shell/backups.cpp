@@ -27,19 +27,6 @@ QString sealed_path(const QString& program_dir) {
     return program_dir + QLatin1String(sql::encrypted_database_file);
 }
 
-void sync_folder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(system_error_text(QStringLiteral("Cannot open"), folder).toStdString());
-    const int rc = ::fsync(fd);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    if (rc != 0)
-        throw FileError(system_error_text(QStringLiteral("Cannot sync"), folder).toStdString());
-}
-
 QString make_backups_dir(const QString& program_dir) {
     const QString dir = backups_dir(program_dir);
     if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
@@ -66,22 +53,9 @@ QString free_name(const QString& folder, const QString& base) {
 // A whole copy of a file under a new name (where no hard link can be made), with the original's
 // times, so it sorts and reads as the file it copies.
 void copy_keeping_time(const QString& source, const QString& destination) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw FileError(system_error_text(QStringLiteral("Cannot open"), source).toStdString());
     if (QFileInfo::exists(destination))
         throw FileError(QStringLiteral("%1 exists already.").arg(destination).toStdString());
-    {
-        AtomicFile out(destination, 0600);
-        for (;;) {
-            const QByteArray block = in.read(1 << 20);
-            if (block.isEmpty()) break;
-            out.write(block.constData(), size_t(block.size()));
-        }
-        if (in.error() != QFileDevice::NoError)
-            throw FileError(system_error_text(QStringLiteral("Cannot read"), source).toStdString());
-        out.commit();
-    }
+    copy_file_atomically(source, destination, 0600);
     struct stat st {};
     if (::stat(QFile::encodeName(source).constData(), &st) == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -93,7 +67,7 @@ void copy_keeping_time(const QString& source, const QString& destination) {
 void link_or_copy(const QString& source, const QString& destination) {
     if (::link(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) ==
         0) {
-        sync_folder(QFileInfo(destination).absolutePath());
+        sync_folder_of(destination);
         return;
     }
     if (errno == EEXIST || errno == ENOSPC || errno == EDQUOT || errno == EACCES ||
@@ -280,7 +254,7 @@ QString set_aside_damaged_seal(const QString& program_dir, const QDateTime& now)
     if (rc != 0)
         throw FileError(system_error_text(QStringLiteral("Cannot set %1 aside as").arg(seal), aside)
                             .toStdString());
-    sync_folder(program_dir);
+    sync_folder_of(aside);
     return aside;
 }
 

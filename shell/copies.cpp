@@ -13,11 +13,9 @@
 #include "shell/twips.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace tav {
@@ -27,6 +25,9 @@ namespace {
 QString when(const QDateTime& made) {
     return QLocale::system().toString(made, QLocale::ShortFormat);
 }
+
+const QString damaged_seal = QStringLiteral("The database file velkari.tk_sal is damaged: the "
+                                            "password opens it, but part of it cannot be read.");
 
 QString size_text(qint64 bytes) {
     return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
@@ -106,11 +107,10 @@ copy_password::copy_password(Shared& shared, QWidget* parent) : QDialog(parent) 
 }
 
 bool save_a_copy(Shared& shared, QWidget* parent) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
     const QString suggested =
-        folder + QStringLiteral("/velkari-%1.tk_sal")
-                     .arg(shared.seams->now().toString(QStringLiteral("yyyy-MM-dd")));
+        QDir(default_save_folder())
+            .filePath(QStringLiteral("velkari-%1.tk_sal")
+                          .arg(shared.seams->now().toString(QStringLiteral("yyyy-MM-dd"))));
     const QString destination =
         shared.seams->save_file_name(parent, QStringLiteral("Save a copy"), suggested,
                                      QStringLiteral("Sealed copies (*.tk_sal);;All files (*)"));
@@ -204,19 +204,17 @@ bool open_kept_copy_instead(Shared& shared, QWidget* parent) {
     }
     if (!copy) {
         shared.message_box(parent,
-                           QStringLiteral("The database file velkari.tk_sal is damaged: the "
-                                          "password opens it, but part of it cannot be read. No "
-                                          "kept copy opens with this password. Nothing was "
-                                          "changed."),
+                           damaged_seal + QStringLiteral(" No kept copy opens with this "
+                                                         "password. Nothing was changed."),
                            Buttons::Ok, Icon::Critical);
         return false;
     }
     if (shared.message_box(parent,
-                           QStringLiteral("The database file velkari.tk_sal is damaged: the "
-                                          "password opens it, but part of it cannot be read.\n\n"
-                                          "Do you want to open the copy kept on %1 instead? The "
-                                          "damaged file will be set aside, not deleted.")
-                               .arg(when(copy->made)),
+                           damaged_seal +
+                               QStringLiteral("\n\nDo you want to open the copy kept on %1 "
+                                              "instead? The damaged file will be set aside, not "
+                                              "deleted.")
+                                   .arg(when(copy->made)),
                            Buttons::YesNo, Icon::Warning) != Answer::Yes)
         return false;
     try {

@@ -2,7 +2,6 @@
 
 #include "db/connection.h"
 #include "db/schema.h"
-#include "reports/plan_report.h"
 #include "shell/atomic_file.h"
 #include "shell/backups.h"
 #include "shell/instance_lock.h"

@@ -44,6 +44,10 @@ void mark_password_change(const Shared& shared);
 // What the recovery message tells after a login that kept an interrupted run's work.
 QString recovery_message(const Shared& shared);
 
+// The plan report's text while it prints: plain, so removed as soon as the print library has it,
+// at every shutdown, and at the next start after a kill.
+inline constexpr const char* report_file_name = "tulostus";
+
 // The plain copy an earlier version decrypted to before choosing between it and velkari.tk.
 inline constexpr const char* decrypted_copy_file = "velkari.tk.decrypted";
 

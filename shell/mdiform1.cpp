@@ -3,7 +3,6 @@
 #include "db/schema.h"
 #include "planner/frm_paam_val.h"
 #include "planner/suunnitelma.h"
-#include "reports/plan_report.h"
 #include "reports/report_export.h"
 #include "shell/busy_pointer.h"
 #include "shell/copies.h"
@@ -216,11 +215,7 @@ void MDIForm1::mnu_kopio_Click() {
 void MDIForm1::mnu_palautus_Click() {
     // Typed texts belong to the data as it is now, which the restore keeps first.
     suunnitelma* editor = shared_.plan_editor;
-    if (editor && editor->has_typed_changes() &&
-        shared_.message_box(this,
-                            QStringLiteral("Do you want to update changes you made in textfields?"),
-                            Buttons::YesNo) == Answer::Yes)
-        editor->Cmd_tallenna_Click();
+    if (editor && !editor->offer_to_save_texts()) return;
     if (!restore_an_earlier_copy(shared_, this)) return;
     if (editor) {
         show_aim(shared_);

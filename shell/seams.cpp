@@ -3,9 +3,12 @@
 #include "shell/cryptolight.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <sys/file.h>
 #include <unistd.h>
@@ -114,6 +117,11 @@ private:
 std::unique_ptr<Ticker> Seams::make_ticker(QObject* owner, int interval_ms,
                                            std::function<void()> on_tick) {
     return std::make_unique<TimerTicker>(owner, interval_ms, std::move(on_tick));
+}
+
+QString default_save_folder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace tav

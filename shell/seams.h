@@ -61,4 +61,7 @@ public:
                                    const QString& default_path, const QString& filter);
 };
 
+// Where a save dialog starts: the user's documents folder, else the home folder.
+QString default_save_folder();
+
 } // namespace tav

@@ -1,6 +1,7 @@
 // The plan report's text, line by line, and its temporary file.
 
 #include "reports/plan_report.h"
+#include "shell/database_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
