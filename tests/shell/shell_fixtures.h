@@ -11,10 +11,15 @@
 #include "tests/support/data_folder.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace tav::test {
 
@@ -22,6 +27,35 @@ inline QByteArray file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+inline void set_mtime(const QString& path, qint64 seconds_since_epoch) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = seconds_since_epoch;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+// The names in a folder, files and folders, sorted.
+inline QStringList listing(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Everything under a folder, each file with its bytes and each folder as a name ending in '/',
+// to prove that nothing in it changed.
+inline QMap<QString, QByteArray> folder_snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(folder.size());
+        if (it.fileInfo().isDir())
+            entries[name + QLatin1Char('/')] = QByteArray();
+        else
+            entries[name] = file_bytes(path);
+    }
+    return entries;
 }
 
 inline QString plain_db(const Shared& s) {

@@ -23,28 +23,6 @@ namespace {
 
 const QString password = QStringLiteral("Secret");
 
-void set_mtime(const QString& path, qint64 seconds_since_epoch) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = seconds_since_epoch;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
-QStringList listing(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Every file under the folder with its bytes, to prove that nothing changed.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[path.mid(folder.size())] = file_bytes(path);
-    }
-    return files;
-}
-
 // Targets of a sealed file, decrypted with that password into a scratch file.
 QStringList sealed_targets(const QString& sealed, const QString& key) {
     QTemporaryDir scratch;
@@ -177,7 +155,7 @@ void Copies::a_failed_end_keeps_its_copy_and_removes_none() {
     CopiesFolder f;
     for (int i = 1; i <= 10; ++i)
         f.run_adding(QStringLiteral("run %1").arg(i));
-    const QMap<QString, QByteArray> before = snapshot(backups_dir(f.dir()));
+    const QMap<QString, QByteArray> before = folder_snapshot(backups_dir(f.dir()));
     set_mtime(f.path(QStringLiteral("velkari.tk_sal")), f.clock);
     Run run(f.dir(), password);
     run.t.shared.db_connection.close();
@@ -188,7 +166,7 @@ void Copies::a_failed_end_keeps_its_copy_and_removes_none() {
     QVERIFY_THROWS_EXCEPTION(std::exception, encrypt_database_file(run.t.shared));
     // Eleven copies now: the new one is there, and no old one went before a new seal was in
     // place.
-    const QMap<QString, QByteArray> after = snapshot(backups_dir(f.dir()));
+    const QMap<QString, QByteArray> after = folder_snapshot(backups_dir(f.dir()));
     QCOMPARE(after.size(), 11);
     for (auto it = before.begin(); it != before.end(); ++it)
         QCOMPARE(after.value(it.key()), it.value());
@@ -352,7 +330,7 @@ void Copies::restore_of_a_copy_that_does_not_open_changes_nothing() {
         file.resize(header + key_check + sealed_chunk + 100);
     }
     run.t.shared.db_connection.close(); // so the database file is whole on disk to compare
-    const QMap<QString, QByteArray> before = snapshot(f.dir());
+    const QMap<QString, QByteArray> before = folder_snapshot(f.dir());
     run.t.shared.db_connection.open_file(f.path(QStringLiteral("velkari.tk")));
 
     on_next_modal([](QWidget* w) { click(w, "cmd_ok"); });
@@ -367,8 +345,8 @@ void Copies::restore_of_a_copy_that_does_not_open_changes_nothing() {
     QCOMPARE(run.t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
     QVERIFY(run.t.seams->shown[0].text.contains(QStringLiteral("Nothing was changed.")));
     run.t.shared.db_connection.close();
-    QCOMPARE(snapshot(f.dir()).keys(), before.keys());
-    QCOMPARE(snapshot(f.dir()), before);
+    QCOMPARE(folder_snapshot(f.dir()).keys(), before.keys());
+    QCOMPARE(folder_snapshot(f.dir()), before);
     QCOMPARE(target_names(f.path(QStringLiteral("velkari.tk"))), (QStringList{"first", "now"}));
 }
 
@@ -455,7 +433,7 @@ void Copies::damaged_database_refused_or_without_copy_changes_nothing() {
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.resize(file.size() - 30);
         file.close();
-        const QMap<QString, QByteArray> before = snapshot(f.dir());
+        const QMap<QString, QByteArray> before = folder_snapshot(f.dir());
 
         TestShared login_run(f.folder.dir.path());
         login_run.seams->answer(has_copy ? Answer::No : Answer::Ok);
@@ -469,7 +447,7 @@ void Copies::damaged_database_refused_or_without_copy_changes_nothing() {
         QVERIFY(login_run.seams->shown[0].text.contains(QStringLiteral("is damaged")));
         QCOMPARE(login_run.seams->shown[0].buttons, has_copy ? Buttons::YesNo : Buttons::Ok);
         QVERIFY(login_run.seams->unexpected.isEmpty());
-        QCOMPARE(snapshot(f.dir()), before);
+        QCOMPARE(folder_snapshot(f.dir()), before);
     }
 }
 
@@ -497,7 +475,7 @@ void Copies::wrong_password_beside_copies_changes_nothing() {
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.resize(file.size() - 30);
     }
-    const QMap<QString, QByteArray> before = snapshot(f.dir());
+    const QMap<QString, QByteArray> before = folder_snapshot(f.dir());
 
     TestShared login_run(f.folder.dir.path());
     salasana d(login_run.shared);
@@ -510,7 +488,7 @@ void Copies::wrong_password_beside_copies_changes_nothing() {
     for (int tick = 0; tick < 8; ++tick)
         login_run.seams->step();
     QVERIFY(login_run.seams->ended);
-    QCOMPARE(snapshot(f.dir()), before);
+    QCOMPARE(folder_snapshot(f.dir()), before);
     QApplication::restoreOverrideCursor();
 }
 

@@ -27,21 +27,10 @@ const QString password = QStringLiteral("Secret");
 const QString sealed_target = QStringLiteral("from the sealed file");
 const QString leftover_target = QStringLiteral("from the run that crashed");
 
-void set_mtime(const QString& path, qint64 seconds_since_epoch) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = seconds_since_epoch;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
 qint64 mtime_of(const QString& path) {
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-QStringList listing(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A folder whose database is sealed with the password and holds one target.

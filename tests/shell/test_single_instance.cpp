@@ -18,17 +18,6 @@
 using namespace tav;
 using namespace tav::test;
 
-namespace {
-
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        files.insert(f, file_bytes(folder + "/" + f));
-    return files;
-}
-
-} // namespace
-
 class SingleInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -69,7 +58,7 @@ void SingleInstance::second_start_ends_silently() {
     InstanceLock running;
     QCOMPARE(running.acquire(InstanceLock::user_lock_path()), InstanceLock::Result::Acquired);
     DataFolder folder;
-    const auto before = snapshot(folder.dir.path());
+    const auto before = folder_snapshot(folder.dir.path());
     const QString old = QDir::currentPath();
     QDir::setCurrent(folder.dir.path());
     TestShared t(QStringLiteral("/nowhere"));
@@ -87,7 +76,7 @@ void SingleInstance::second_start_ends_silently() {
     QVERIFY(t.seams->ended);
     QCOMPARE(t.seams->end_code, 0);
     QVERIFY(t.seams->shown.empty());
-    QCOMPARE(snapshot(folder.dir.path()), before);
+    QCOMPARE(folder_snapshot(folder.dir.path()), before);
 }
 
 void SingleInstance::real_program_started_twice() {
@@ -114,14 +103,14 @@ void SingleInstance::real_program_started_twice() {
         QCOMPARE(probe.acquire(InstanceLock::user_lock_path()),
                  InstanceLock::Result::HeldElsewhere);
     }
-    const auto before = snapshot(folder.dir.path());
+    const auto before = folder_snapshot(folder.dir.path());
 
     QProcess second;
     QVERIFY(start(second));
     QVERIFY2(second.waitForFinished(10000), "the second copy did not end");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(snapshot(folder.dir.path()), before);
+    QCOMPARE(folder_snapshot(folder.dir.path()), before);
     QCOMPARE(first.state(), QProcess::Running);
 
     // However the first copy ends, the lock goes with it.
@@ -256,7 +245,7 @@ void SingleInstance::start_refuses_a_folder_it_cannot_keep() {
     const QString lock_path = InstanceLock::folder_lock_path(folder.dir.path() + "/");
     write_owner(InstanceLock::owner_path(lock_path), identity_with("host", "elsewhere.example"));
     write_owner(lock_path, QByteArray()); // the lock file stays in the folder between runs
-    const auto before = snapshot(folder.dir.path());
+    const auto before = folder_snapshot(folder.dir.path());
     const QString old = QDir::currentPath();
     QDir::setCurrent(folder.dir.path());
     TestShared t(QStringLiteral("/nowhere"));
@@ -273,7 +262,7 @@ void SingleInstance::start_refuses_a_folder_it_cannot_keep() {
     QCOMPARE(t.seams->shown[0].title, QStringLiteral("Orlemund Tavrelon"));
     QVERIFY2(t.seams->shown[0].text.contains("elsewhere.example"),
              qPrintable(t.seams->shown[0].text));
-    QCOMPARE(snapshot(folder.dir.path()), before);
+    QCOMPARE(folder_snapshot(folder.dir.path()), before);
 }
 
 QTEST_MAIN(SingleInstance)
