@@ -14,6 +14,7 @@
 #include "tests/support/modal.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,7 @@ private slots:
     void exit_question();
     void encryption_failure_keeps_the_plain_file();
     void first_resize_opens_the_editor_once();
+    void restore_waits_for_typed_texts_that_cannot_be_saved();
     void another_process_on_the_folder_ends_silently();
     void recovered_run_is_told_once_data();
     void recovered_run_is_told_once();
@@ -345,6 +347,34 @@ void MainWindow::first_resize_opens_the_editor_once() {
     QCOMPARE(w.mdiArea->subWindowList().size(), 1);
     QCOMPARE(w.resize_count(), 2);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// Typed texts belong to the data as it is now: when they were to be saved and the name is
+// refused, nothing is restored over them.
+void MainWindow::restore_waits_for_typed_texts_that_cannot_be_saved() {
+    PreparedFolder prepared(QStringLiteral("Kept"));
+    InFolder in(prepared.folder.dir.path());
+    TestShared t(QStringLiteral("/nowhere"));
+    MDIForm1 w(t.shared);
+    QVERIFY(log_in(w));
+    on_next_modal([](QWidget* d) { click(d, "cmd_tyo"); });
+    w.show();
+    QTRY_VERIFY(t.shared.plan_editor && t.shared.texts_saved);
+    QCOMPARE(modal_failures(), 0);
+    suunnitelma& editor = *t.shared.plan_editor;
+    editor.Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(editor.Combo1->lineEdit(), QString(51, QLatin1Char('x')));
+    QVERIFY(editor.has_typed_changes());
+
+    t.seams->shown.clear();
+    t.seams->answer(Answer::Yes); // save the typed texts
+    t.seams->answer(Answer::Ok);  // the name is too long
+    w.mnu_palautus_Click();
+    QCOMPARE(t.seams->texts(),
+             QStringList({QStringLiteral("Do you want to update changes you made in textfields?"),
+                          QString::fromUtf8("Nimi saa olla korkeintaa 50 merkki\xc3\xa4 "
+                                            "pitk\xc3\xa4.")}));
+    QCOMPARE(editor.Combo1->currentText(), QString(51, QLatin1Char('x')));
 }
 
 void MainWindow::another_process_on_the_folder_ends_silently() {
